@@ -1,0 +1,16 @@
+#include "app/mainwindow.h"
+#include "app/startup.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    initKorvaneResources();
+    prepareApplication();
+    createShortcuts(QStringLiteral("Korvane"));
+
+    MainWindow window;
+    window.showMaximized();
+    return application.exec();
+}

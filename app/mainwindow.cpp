@@ -1,0 +1,338 @@
+#include "app/mainwindow.h"
+#include "ui_mainwindow.h"
+
+#include "app/messagebox.h"
+#include "app/platform.h"
+#include "app/seams.h"
+#include "link/deviceconfig.h"
+
+#include <QAction>
+#include "app/log.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QStyleFactory>
+
+const char* const kKorvaneVersion = "11-02-2020";
+
+namespace {
+
+QString versionText()
+{
+    return QString::fromLatin1(kKorvaneVersion);
+}
+
+// One row per text the language switch replaces: English, Russian, Italian.
+struct Texts {
+    const char* en;
+    const char* ru;
+    const char* it;
+    QString pick(int language) const
+    {
+        return QString::fromUtf8(language == 0 ? en : language == 1 ? ru : it);
+    }
+};
+
+struct MainWindowTexts {
+    Texts fileMenu{"&File", "&Файл", "&File"};
+    Texts configMenu{"&Settings", "&Настройки", "&Impostazioni"};
+    Texts helpMenu{"&About", "&Справка", "&Informazioni"};
+    Texts languageMenu{"&Language", "&Язык", "&Lingua"};
+    Texts open{"&Open...", "&Открыть...", "&Aprire..."};
+    Texts openTip{"Open Existing File", "Открыть существующий файл", "Apri file esistente"};
+    Texts save{"&Save", "&Сохранить", "&Salvare"};
+    Texts saveTip{"Save on disk", "Сохранить документ на диск", "Salva su disco"};
+    Texts print{"&Print", "&Печать", "Stam&pa"};
+    Texts printTip{"Print doc", "Печать документа", "Stampa il documento"};
+    Texts exit{"E&xit", "В&ыход", "&Uscire"};
+    Texts exitTip{"Close application", "Закрыть приложение", "Chiudere applicazione"};
+    Texts tnvd{"&TEST BENCH", "&TEST BENCH", "&TEST BENCH"};
+    Texts tnvdTip{"Setting of TEST BENCH", "TEST BENCH", "TEST BENCH"};
+    Texts cpfm{"FLOW METER", "FLOW METER", "FLOW METER"};
+    Texts cpfmTip{"Settings of FLOW METER", "FLOW METER", "FLOW METER"};
+    Texts cptester{"CP TESTER", "CP TESTER", "CP TESTER"};
+    Texts cptesterTip{"Settings of CP TESTER", "CP TESTER", "CP TESTER"};
+    Texts settings{"&Configuration", "&Конфигурация", "&Configurazione"};
+    Texts settingsTip{"Configuration", "Конфигурация", "Configurazione"};
+    Texts about{"&Info", "&О программе", "&Info"};
+    Texts aboutTip{"Application info", "Информация о приложении", "Informzione dell'applicazione"};
+    Texts flasherFailed{"Cannot start the flasher:\n%1", "Не могу запустить программу прошивки:\n%1",
+                        "Impossibile avviare il programma di aggiornamento:\n%1"};
+};
+
+const MainWindowTexts kTexts;
+
+QString utf8(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent)
+    , ui(new Ui::MainWindow)
+{
+    ui->setupUi(this);
+    setWindowTitle(QStringLiteral("Korvane ver: ") + versionText());
+
+    createActions();
+    createMenus();
+    createPanels();
+
+    const QString styleSheet = loadStyleSheet(this, QStringLiteral("style.css"));
+    styleWidgets(styleSheet);
+    wirePanels();
+    insertTabs();
+
+    statusBar()->showMessage(utf8("Запуск программы. Версия ") + versionText(),
+                             sharedDeviceConfig().statusBarTimeout);
+
+    loadPanelSettings();
+    createGlobalSettings();
+    applyDeviceSelection();
+}
+
+MainWindow::~MainWindow()
+{
+    delete ui;
+}
+
+QTabWidget* MainWindow::tabWidget() const
+{
+    return ui->tabWidget;
+}
+
+void MainWindow::createActions()
+{
+    openAct = new QAction(QIcon(QStringLiteral(":/new/icon/pics/open.png")), utf8("&Открыть..."), this);
+    openAct->setShortcuts(QKeySequence::Open);
+    openAct->setStatusTip(utf8("Открыть существующий файл"));
+    connect(openAct, SIGNAL(triggered()), this, SLOT(open()));
+
+    saveAct = new QAction(QIcon(QStringLiteral(":/new/icon/pics/save.png")), utf8("&Сохранить"), this);
+    saveAct->setShortcuts(QKeySequence::Save);
+    saveAct->setStatusTip(utf8("Сохранить документ на диск"));
+    connect(saveAct, SIGNAL(triggered()), this, SLOT(save()));
+
+    printAct = new QAction(QIcon(QStringLiteral(":/new/icon/pics/print.png")), utf8("&Печать"), this);
+    printAct->setShortcuts(QKeySequence::Print);
+    printAct->setStatusTip(utf8("Печать документа"));
+    connect(printAct, SIGNAL(triggered()), this, SLOT(print()));
+
+    exitAct = new QAction(utf8("В&ыход"), this);
+    exitAct->setShortcuts(QKeySequence::Quit);
+    exitAct->setStatusTip(utf8("Закрыть приложение"));
+    connect(exitAct, SIGNAL(triggered()), this, SLOT(close()));
+
+    actSettingsTnvd = new QAction(QStringLiteral("&TEST BENCH"), this);
+    actSettingsTnvd->setStatusTip(QStringLiteral("TEST BENCH"));
+    connect(actSettingsTnvd, &QAction::triggered, this, &MainWindow::on_actSettingsTnvd_Clicked);
+
+    actSettingsCPFM = new QAction(QStringLiteral("&FLOW METER"), this);
+    actSettingsCPFM->setStatusTip(QStringLiteral("FLOW METER"));
+    connect(actSettingsCPFM, &QAction::triggered, this, &MainWindow::on_actSettingsCPFM_Clicked);
+
+    actSettingsCPTester = new QAction(QStringLiteral("&CP TESTER"), this);
+    actSettingsCPTester->setStatusTip(QStringLiteral("CP TESTER"));
+    connect(actSettingsCPTester, &QAction::triggered, this, &MainWindow::on_actSettingsCPTester_Clicked);
+
+    actSettingsForAll = new QAction(QStringLiteral("&Settings"), this);
+    actSettingsForAll->setStatusTip(QStringLiteral("Settings"));
+    connect(actSettingsForAll, &QAction::triggered, this, &MainWindow::on_actSettingsForAll);
+
+    actSettingsEn = new QAction(QStringLiteral("&English"), this);
+    connect(actSettingsEn, &QAction::triggered, this, &MainWindow::on_actSettingsEn_Clicked);
+    actSettingsRus = new QAction(utf8("&Русский"), this);
+    connect(actSettingsRus, &QAction::triggered, this, &MainWindow::on_actSettingsRus_Clicked);
+    actSettingsItl = new QAction(QStringLiteral("&Italiano"), this);
+    connect(actSettingsItl, &QAction::triggered, this, &MainWindow::on_actSettingsItl_Clicked);
+
+    aboutAct = new QAction(utf8("&О программе"), this);
+    aboutAct->setStatusTip(utf8("Информация о приложении"));
+    connect(aboutAct, SIGNAL(triggered()), this, SLOT(about()));
+
+    reflashAct = new QAction(QStringLiteral("&reflash"), this);
+    connect(reflashAct, SIGNAL(triggered()), this, SLOT(reflash()));
+}
+
+void MainWindow::createMenus()
+{
+    fileMenu = menuBar()->addMenu(utf8("&Файл"));
+    fileMenu->addAction(openAct);
+    fileMenu->addAction(saveAct);
+    fileMenu->addAction(printAct);
+    fileMenu->addSeparator();
+    fileMenu->addAction(exitAct);
+
+    configMenu = menuBar()->addMenu(utf8("&Конфигурация"));
+    configMenu->addAction(actSettingsTnvd);
+    configMenu->addAction(actSettingsCPFM);
+    configMenu->addAction(actSettingsCPTester);
+    configMenu->addAction(actSettingsForAll);
+    languageMenu = configMenu->addMenu(QStringLiteral("&Language"));
+    languageMenu->addAction(actSettingsEn);
+    languageMenu->addAction(actSettingsRus);
+    languageMenu->addAction(actSettingsItl);
+
+    menuBar()->addSeparator();
+
+    helpMenu = menuBar()->addMenu(utf8("&Справка"));
+    helpMenu->addAction(aboutAct);
+    helpMenu->addAction(reflashAct);
+}
+
+void MainWindow::setLanguage(int language)
+{
+    m_language = language;
+    if (language >= 0 && language <= 2) {
+        // The menus are reached as the menu bar holds them: File at 0,
+        // Configuration at 1, Help at 3 (2 is the separator), and the
+        // Language submenu as the Configuration menu's fifth entry.
+        const QList<QAction*> bar = menuBar()->actions();
+        const auto& t = kTexts;
+        if (bar.size() > 3) {
+            bar.at(0)->setText(t.fileMenu.pick(language));
+            bar.at(1)->setText(t.configMenu.pick(language));
+            bar.at(3)->setText(t.helpMenu.pick(language));
+            const QList<QAction*> config = bar.at(1)->menu() ? bar.at(1)->menu()->actions() : QList<QAction*>();
+            if (config.size() > 4)
+                config.at(4)->setText(t.languageMenu.pick(language));
+        }
+        auto apply = [language](QAction* action, const Texts& text, const Texts& tip) {
+            action->setText(text.pick(language));
+            action->setStatusTip(tip.pick(language));
+        };
+        apply(openAct, t.open, t.openTip);
+        apply(saveAct, t.save, t.saveTip);
+        apply(printAct, t.print, t.printTip);
+        apply(exitAct, t.exit, t.exitTip);
+        apply(actSettingsTnvd, t.tnvd, t.tnvdTip);
+        apply(actSettingsCPFM, t.cpfm, t.cpfmTip);
+        apply(actSettingsCPTester, t.cptester, t.cptesterTip);
+        apply(actSettingsForAll, t.settings, t.settingsTip);
+        apply(aboutAct, t.about, t.aboutTip);
+    }
+    // The panels take the code in every case (they join here later).
+}
+
+QString MainWindow::loadStyleSheet(QWidget* parent, const QString& name)
+{
+    const QString path = appPath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        msg::warning(parent, QStringLiteral("Warning"), utf8("Ошибка загрузки таблицы стилей ") + path);
+        return QString();
+    }
+    QByteArray bytes = file.readAll();
+    file.close();
+    const int zero = bytes.indexOf('\0');
+    if (zero >= 0)
+        bytes.truncate(zero);
+    return QString::fromUtf8(bytes);
+}
+
+void MainWindow::open()
+{
+    const QString name = QFileDialog::getOpenFileName(this);
+    if (!name.isEmpty())
+        loadFile(name);
+}
+
+void MainWindow::loadFile(const QString& name)
+{
+    QFile file(name);
+    if (!file.open(QFile::ReadOnly | QFile::Text)) {
+        msg::warning(this, QStringLiteral("Error"),
+                     utf8("Не могу открыть файл %1\nПричина: %2.").arg(name, file.errorString()));
+        return;
+    }
+    file.close();
+}
+
+bool MainWindow::save()
+{
+    return saveAs();
+}
+
+bool MainWindow::saveAs()
+{
+    const QString name = QFileDialog::getSaveFileName(this);
+    if (name.isEmpty())
+        return false;
+    return saveFile(name);
+}
+
+bool MainWindow::saveFile(const QString& name)
+{
+    // The window has nothing to write: open without truncating, so choosing
+    // an existing file never wipes it.
+    QFile file(name);
+    if (!file.open(QFile::WriteOnly | QFile::Append | QFile::Text)) {
+        msg::warning(this, QStringLiteral("Error"),
+                     utf8("Не могу сохранить файл %1\nПричина: %2.").arg(name, file.errorString()));
+        return false;
+    }
+    file.close();
+    return true;
+}
+
+void MainWindow::print()
+{
+    // The print dialog with a picture of the window joins here.
+}
+
+void MainWindow::about()
+{
+    const QString title = m_language == 0 ? QStringLiteral("About") : utf8("О программе");
+    msg::about(this, title, QStringLiteral("Korvane ver: ") + versionText());
+}
+
+void MainWindow::reflash()
+{
+    logLine(QStringLiteral("reflash hitted"));
+    const QString folder = appDir();
+    const QString program = platform::flasherPath(folder);
+    logLine(QStringLiteral("strrrrrrr: ") + program);
+    if (!platform::startFlasher(folder)) {
+        const int language = (m_language >= 0 && m_language <= 2) ? m_language : 0;
+        msg::critical(this, QStringLiteral("Error"), kTexts.flasherFailed.pick(language).arg(program));
+        return;
+    }
+    // Only a flasher that started ends us, at once and without saving.
+    exitNow(0);
+}
+
+void MainWindow::on_actSettingsTnvd_Clicked(bool) {}
+void MainWindow::on_actSettingsCPFM_Clicked(bool) {}
+void MainWindow::on_actSettingsCPTester_Clicked(bool) {}
+void MainWindow::on_actSettingsForAll(bool) {}
+void MainWindow::on_actSettingsEn_Clicked(bool) {}
+void MainWindow::on_actSettingsRus_Clicked(bool) {}
+void MainWindow::on_actSettingsItl_Clicked(bool) {}
+
+void MainWindow::createPanels() {}
+
+void MainWindow::styleWidgets(const QString& styleSheet)
+{
+    ui->centralWidget->setStyleSheet(styleSheet);
+    QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"));
+    if (fusion)
+        fusion->setParent(this);
+    ui->centralWidget->setStyle(fusion);
+}
+
+void MainWindow::wirePanels() {}
+void MainWindow::insertTabs() {}
+void MainWindow::loadPanelSettings() {}
+void MainWindow::createGlobalSettings() {}
+
+void MainWindow::applyDeviceSelection()
+{
+    setLanguage(m_language);
+}

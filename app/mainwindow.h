@@ -1,0 +1,92 @@
+#pragma once
+// Korvane's main window: the form with its tab widget, the File,
+// Configuration and Help menus in three languages, the start-up status
+// message, the about box, Open, Save and the reflash command. The device
+// panels and the global settings join it in their tabs.
+
+#include <QMainWindow>
+
+class QAction;
+class QMenu;
+
+namespace Ui {
+class MainWindow;
+}
+
+extern const char* const kKorvaneVersion;   // "11-02-2020"
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Sets the menus' texts for 0 English, 1 Russian, 2 Italian; any other
+    // code changes no text. The code is passed on to the panels either way.
+    void setLanguage(int language);
+    int language() const { return m_language; }
+
+    // The style sheet "<appdir>/<name>" up to its first zero byte; empty
+    // with a warning box when it cannot be read.
+    QString loadStyleSheet(QWidget* parent, const QString& name);
+
+    // Open and Save work on a file name only: the window has no document.
+    void loadFile(const QString& name);
+    bool saveFile(const QString& name);
+
+    QTabWidget* tabWidget() const;
+
+private slots:
+    void open();
+    bool save();
+    void print();
+    void about();
+    void reflash();
+
+private:
+    // The Configuration menu's commands. Plain members, connected by member
+    // pointer: as slots their "on_" names would send the form's by-name
+    // wiring looking for objects that do not exist.
+    void on_actSettingsTnvd_Clicked(bool checked);
+    void on_actSettingsCPFM_Clicked(bool checked);
+    void on_actSettingsCPTester_Clicked(bool checked);
+    void on_actSettingsForAll(bool checked);
+    void on_actSettingsEn_Clicked(bool checked);
+    void on_actSettingsRus_Clicked(bool checked);
+    void on_actSettingsItl_Clicked(bool checked);
+
+private:
+    void createActions();
+    void createMenus();
+    bool saveAs();
+    void createPanels();
+    void styleWidgets(const QString& styleSheet);
+    void wirePanels();
+    void insertTabs();
+    void loadPanelSettings();
+    void createGlobalSettings();
+    void applyDeviceSelection();
+
+    Ui::MainWindow* ui;
+
+    QMenu* fileMenu = nullptr;
+    QMenu* helpMenu = nullptr;
+    QAction* openAct = nullptr;
+    QAction* saveAct = nullptr;
+    QAction* printAct = nullptr;
+    QAction* exitAct = nullptr;
+    QAction* actSettingsTnvd = nullptr;
+    QAction* actSettingsCPFM = nullptr;
+    QAction* actSettingsCPTester = nullptr;
+    QAction* actSettingsForAll = nullptr;
+    QAction* aboutAct = nullptr;
+    QAction* reflashAct = nullptr;
+    QAction* actSettingsEn = nullptr;
+    QAction* actSettingsRus = nullptr;
+    QAction* actSettingsItl = nullptr;
+    QMenu* languageMenu = nullptr;
+    QMenu* configMenu = nullptr;
+
+    // Until the global settings exist, the language they start with.
+    int m_language = 1;
+};

@@ -1,0 +1,44 @@
+#pragma once
+// Every message box and question of Korvane goes through here, so that tests
+// can replace the modal boxes with a scripted answerer that records them.
+
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+struct MessageRequest {
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString title;
+    QString text;
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    // Buttons with texts of their own, in order; when given, the answer is
+    // the index of the chosen one (and `buttons` is not used).
+    QStringList customButtons;
+    bool aboutBox = false;   // QMessageBox::about: title, text, one OK
+};
+
+class MessageBoxes {
+public:
+    virtual ~MessageBoxes() = default;
+    // Shows the box modally and returns the chosen standard button, or the
+    // index of the chosen custom button.
+    virtual int show(QWidget* parent, const MessageRequest& request) = 0;
+};
+
+MessageBoxes& messageBoxes();
+void setMessageBoxes(MessageBoxes* boxes);   // nullptr restores the real boxes
+
+namespace msg {
+void warning(QWidget* parent, const QString& title, const QString& text);
+void information(QWidget* parent, const QString& title, const QString& text);
+void critical(QWidget* parent, const QString& title, const QString& text);
+void about(QWidget* parent, const QString& title, const QString& text);
+QMessageBox::StandardButton question(QWidget* parent, const QString& title, const QString& text,
+                                     QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+// A box with buttons of its own texts; returns the index of the chosen one,
+// or -1 when the box was closed otherwise.
+int choose(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+           const QStringList& buttons);
+} // namespace msg

@@ -1,0 +1,123 @@
+#include "app/platform.h"
+
+#include "app/seams.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace platform {
+
+bool openWithDesktop(const QString& path)
+{
+#ifdef Q_OS_WIN
+    return QProcess::startDetached(QStringLiteral("explorer"), {QDir::toNativeSeparators(path)});
+#else
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+#endif
+}
+
+QString flasherPath(const QString& folder)
+{
+#ifdef Q_OS_WIN
+    return folder + QStringLiteral("/korvflash.exe");
+#else
+    return folder + QStringLiteral("/korvflash");
+#endif
+}
+
+bool startFlasher(const QString& folder)
+{
+    const QString program = flasherPath(folder);
+    if (!QFileInfo(program).isExecutable())
+        return false;
+    return QProcess::startDetached(QDir::toNativeSeparators(program), {}, folder);
+}
+
+QString shortcutFileName(const QString& name)
+{
+#ifdef Q_OS_WIN
+    return name + QStringLiteral(".lnk");
+#else
+    return name + QStringLiteral(".desktop");
+#endif
+}
+
+namespace {
+
+// Copies the shortcut into the first folder of `location`; an absent folder
+// or an existing file is left alone.
+void copyShortcutTo(const QString& shortcut, QStandardPaths::StandardLocation location)
+{
+    const QStringList folders = QStandardPaths::standardLocations(location);
+    if (folders.isEmpty() || !QFileInfo(folders.first()).isDir())
+        return;
+    const QString target = folders.first() + QLatin1Char('/') + QFileInfo(shortcut).fileName();
+    if (QFileInfo::exists(target))
+        return;
+    QFile::copy(shortcut, target);
+}
+
+#ifndef Q_OS_WIN
+// Desktop-entry Exec values quote the path and escape what the format needs.
+QString desktopExecQuoted(const QString& path)
+{
+    QString escaped = path;
+    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    escaped.replace(QLatin1Char('"'), QLatin1String("\\\""));
+    escaped.replace(QLatin1Char('`'), QLatin1String("\\`"));
+    escaped.replace(QLatin1Char('$'), QLatin1String("\\$"));
+    escaped.replace(QLatin1Char('%'), QLatin1String("%%"));
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+
+bool writeLauncher(const QString& file, const QString& name)
+{
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    const QString exe = QCoreApplication::applicationFilePath();
+    const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\nPath=%3\nTerminal=false\n")
+                             .arg(name, desktopExecQuoted(exe), QFileInfo(exe).absolutePath());
+    out.write(text.toUtf8());
+    if (!out.commit())
+        return false;
+    QFile::setPermissions(file, QFile::permissions(file) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+    return true;
+}
+#endif
+
+} // namespace
+
+void createShortcuts(const QString& name)
+{
+    const QString link = appPath(shortcutFileName(name));
+    if (!QFileInfo::exists(link)) {
+#ifdef Q_OS_WIN
+        QFile::link(QCoreApplication::applicationFilePath(), link);
+#else
+        writeLauncher(link, name);
+#endif
+    }
+    if (!QFileInfo::exists(link))
+        return;
+    copyShortcutTo(link, QStandardPaths::DesktopLocation);
+    copyShortcutTo(link, QStandardPaths::ApplicationsLocation);
+}
+
+QString defaultStyleName()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("WindowsXP");
+#else
+    return QStringLiteral("Fusion");
+#endif
+}
+
+} // namespace platform

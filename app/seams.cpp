@@ -1,0 +1,93 @@
+#include "app/seams.h"
+
+#include "app/platform.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+QString& appDirOverride()
+{
+    static QString dir;
+    return dir;
+}
+ExitFunction& exitFunction()
+{
+    static ExitFunction fn;
+    return fn;
+}
+ClockFunction& clockFunction()
+{
+    static ClockFunction fn;
+    return fn;
+}
+FileOpener& fileOpener()
+{
+    static FileOpener fn;
+    return fn;
+}
+}
+
+QString appDir()
+{
+    if (!appDirOverride().isEmpty())
+        return appDirOverride();
+    return QCoreApplication::applicationDirPath();
+}
+
+void setAppDir(const QString& dir)
+{
+    appDirOverride() = dir.isEmpty() ? QString() : QDir(dir).absolutePath();
+}
+
+QString appPath(const QString& relative)
+{
+    QString name = relative;
+    if (name.startsWith(QLatin1String("./")))
+        name.remove(0, 2);
+    while (name.startsWith(QLatin1Char('/')))
+        name.remove(0, 1);
+    return appDir() + QLatin1Char('/') + name;
+}
+
+void exitNow(int code)
+{
+    if (exitFunction()) {
+        exitFunction()(code);
+        return;
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(code);
+}
+
+void setExitFunction(ExitFunction fn)
+{
+    exitFunction() = std::move(fn);
+}
+
+QDateTime currentDateTime()
+{
+    if (clockFunction())
+        return clockFunction()();
+    return QDateTime::currentDateTime();
+}
+
+void setClock(ClockFunction fn)
+{
+    clockFunction() = std::move(fn);
+}
+
+bool openFileForOperator(const QString& path)
+{
+    if (fileOpener())
+        return fileOpener()(path);
+    return platform::openWithDesktop(path);
+}
+
+void setFileOpener(FileOpener fn)
+{
+    fileOpener() = std::move(fn);
+}

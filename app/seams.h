@@ -1,0 +1,32 @@
+#pragma once
+// Process-wide seams: where the program finds its files, how it ends at once,
+// what time it is and how it opens a file for the operator. Each has a real
+// behaviour and can be replaced, so tests run in a temporary application
+// folder without ending the test process or starting a viewer.
+
+#include <QDateTime>
+#include <QString>
+#include <functional>
+
+// The application folder. Every "./config.ini", INI file, plan folder and
+// report folder is resolved against it, never against the current folder of
+// whoever started us.
+QString appDir();
+void setAppDir(const QString& dir);   // empty restores the executable's folder
+QString appPath(const QString& relative);   // appDir() + "/" + relative
+
+// Ends the program at once with `code`, without running the main window's
+// destructors (the panels then do not save their settings).
+void exitNow(int code);
+using ExitFunction = std::function<void(int)>;
+void setExitFunction(ExitFunction fn);   // empty restores the real exit
+
+// The wall clock for report names and dates.
+QDateTime currentDateTime();
+using ClockFunction = std::function<QDateTime()>;
+void setClock(ClockFunction fn);   // empty restores the system clock
+
+// Opens a written file (a report) with the desktop's default program.
+bool openFileForOperator(const QString& path);
+using FileOpener = std::function<bool(const QString&)>;
+void setFileOpener(FileOpener fn);   // empty restores the platform's opener

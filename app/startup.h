@@ -1,0 +1,20 @@
+#pragma once
+// The steps of the program entry, kept out of main() so tests can run them.
+
+#include <QString>
+
+// Registers the compiled-in icons; the code lives in a static library.
+void initKorvaneResources();
+
+// The application folder's "plugins" on the library path and UTF-8 as the
+// locale codec, so every local 8-bit text decodes as UTF-8.
+void prepareApplication();
+
+// The shortcut "<name>" to the program in its folder, on the desktop and in
+// the applications menu; existing files are left alone.
+void createShortcuts(const QString& name);
+
+// Makes the named Qt style the application's. An empty name (no STYLE in
+// "./config.ini") takes the platform's default quietly; a name that Qt does
+// not know gives the warning box and keeps the current style.
+bool applyApplicationStyle(const QString& name);

@@ -1,0 +1,18 @@
+#!/bin/sh
+# Installs what Korvane needs to build, run and test on Debian 12, when it is
+# missing. Sourced by run.sh and test.sh; needs root (or sudo) for apt-get.
+KORVANE_PACKAGES="cmake ninja-build g++ pkg-config qtbase5-dev qtbase5-dev-tools \
+libqt5serialport5-dev libqcustomplot-dev libhidapi-dev libhidapi-hidraw0 \
+libbenchmark-dev poppler-utils fonts-wine fonts-liberation xvfb xauth"
+
+korvane_install_deps() {
+    missing=""
+    for p in $KORVANE_PACKAGES; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+    done
+    [ -z "$missing" ] && return 0
+    echo "Installing:$missing"
+    if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
+    export DEBIAN_FRONTEND=noninteractive
+    $SUDO apt-get update -qq && $SUDO apt-get install -y -qq --no-install-recommends $missing
+}

@@ -1,0 +1,326 @@
+// The main window: menus and their order, the language table, the style
+// sheet, the about box, Open, Save and reflash.
+
+#include "support/testsupport.h"
+
+#include "app/mainwindow.h"
+#include "app/seams.h"
+#include "link/deviceconfig.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QAbstractButton>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
+
+using namespace korvanetest;
+
+namespace {
+
+QStringList texts(const QList<QAction*>& actions)
+{
+    QStringList out;
+    for (QAction* a : actions)
+        out << (a->isSeparator() ? QStringLiteral("--") : a->text());
+    return out;
+}
+
+QMenu* barMenu(MainWindow& w, int index)
+{
+    return w.menuBar()->actions().at(index)->menu();
+}
+
+// Every action with a status tip, in menu order, as "text|tip".
+QStringList actionTexts(MainWindow& w)
+{
+    QStringList out;
+    for (int i : {0, 1, 3})
+        for (QAction* a : barMenu(w, i)->actions())
+            if (!a->isSeparator() && !a->menu())
+                out << a->text() + QLatin1Char('|') + a->statusTip();
+    return out;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        boxes().clear();
+        exitCodes().clear();
+        sharedDeviceConfig() = DeviceConfig{};
+    }
+
+    void formAndTitle()
+    {
+        TempAppDir dir;
+        dir.write("style.css", "QWidget{}");
+        MainWindow w;
+        QCOMPARE(w.windowTitle(), QStringLiteral("Korvane ver: 11-02-2020"));
+        QCOMPARE(w.size(), QSize(1200, 800));
+        QCOMPARE(w.minimumSize(), QSize(1200, 720));
+        QCOMPARE(w.font().family(), QStringLiteral("Tahoma"));
+        QCOMPARE(w.font().pointSize(), 12);
+        QVERIFY(w.font().bold());
+        QCOMPARE(w.tabWidget()->tabShape(), QTabWidget::Triangular);
+        QVERIFY(boxes().shown.isEmpty());
+    }
+
+    void menusAndPositions()
+    {
+        TempAppDir dir;
+        dir.write("style.css", "");
+        MainWindow w;
+        const QList<QAction*> bar = w.menuBar()->actions();
+        QCOMPARE(bar.size(), 4);
+        QVERIFY(bar.at(2)->isSeparator());
+        // Russian is the language the global settings start with.
+        QCOMPARE(bar.at(0)->text(), QStringLiteral("&Файл"));
+        QCOMPARE(bar.at(1)->text(), QStringLiteral("&Настройки"));
+        QCOMPARE(bar.at(3)->text(), QStringLiteral("&Справка"));
+        QCOMPARE(texts(barMenu(w, 0)->actions()),
+                 (QStringList{"&Открыть...", "&Сохранить", "&Печать", "--", "В&ыход"}));
+        QCOMPARE(texts(barMenu(w, 1)->actions()),
+                 (QStringList{"&TEST BENCH", "FLOW METER", "CP TESTER", "&Конфигурация", "&Язык"}));
+        QMenu* language = barMenu(w, 1)->actions().at(4)->menu();
+        QVERIFY(language);
+        QCOMPARE(texts(language->actions()), (QStringList{"&English", "&Русский", "&Italiano"}));
+        QCOMPARE(texts(barMenu(w, 3)->actions()), (QStringList{"&О программе", "&reflash"}));
+        QVERIFY(w.centralWidget()->style()->inherits("QFusionStyle"));
+    }
+
+    void iconsAndShortcuts()
+    {
+        TempAppDir dir;
+        dir.write("style.css", "");
+        MainWindow w;
+        const QList<QAction*> file = barMenu(w, 0)->actions();
+        QCOMPARE(file.at(0)->shortcuts(), QKeySequence::keyBindings(QKeySequence::Open));
+        QCOMPARE(file.at(1)->shortcuts(), QKeySequence::keyBindings(QKeySequence::Save));
+        QCOMPARE(file.at(2)->shortcuts(), QKeySequence::keyBindings(QKeySequence::Print));
+        QCOMPARE(file.at(4)->shortcuts(), QKeySequence::keyBindings(QKeySequence::Quit));
+        for (int i : {0, 1, 2})
+            QVERIFY2(!file.at(i)->icon().isNull(), qPrintable(file.at(i)->text()));
+        QVERIFY(file.at(4)->icon().isNull());
+        for (const char* name : {":/new/icon/pics/open.png", ":/new/icon/pics/save.png", ":/new/icon/pics/print.png",
+                                 ":/new/icon/pics/power_on.png", ":/new/icon/pics/power_off.png", ":/appicon_old.ico"})
+            QVERIFY2(QFileInfo::exists(QString::fromLatin1(name)), name);
+    }
+
+    void setLanguage_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QStringList>("menus");
+        QTest::addColumn<QStringList>("actions");
+        QTest::newRow("0 English") << 0 << QStringList{"&File", "&Settings", "&About", "&Language"}
+                                   << QStringList{"&Open...|Open Existing File", "&Save|Save on disk",
+                                                  "&Print|Print doc", "E&xit|Close application",
+                                                  "&TEST BENCH|Setting of TEST BENCH",
+                                                  "FLOW METER|Settings of FLOW METER",
+                                                  "CP TESTER|Settings of CP TESTER",
+                                                  "&Configuration|Configuration", "&Info|Application info",
+                                                  "&reflash|"};
+        QTest::newRow("1 Russian") << 1 << QStringList{"&Файл", "&Настройки", "&Справка", "&Язык"}
+                                   << QStringList{"&Открыть...|Открыть существующий файл",
+                                                  "&Сохранить|Сохранить документ на диск",
+                                                  "&Печать|Печать документа", "В&ыход|Закрыть приложение",
+                                                  "&TEST BENCH|TEST BENCH", "FLOW METER|FLOW METER",
+                                                  "CP TESTER|CP TESTER", "&Конфигурация|Конфигурация",
+                                                  "&О программе|Информация о приложении", "&reflash|"};
+        QTest::newRow("2 Italian") << 2 << QStringList{"&File", "&Impostazioni", "&Informazioni", "&Lingua"}
+                                   << QStringList{"&Aprire...|Apri file esistente", "&Salvare|Salva su disco",
+                                                  "Stam&pa|Stampa il documento", "&Uscire|Chiudere applicazione",
+                                                  "&TEST BENCH|TEST BENCH", "FLOW METER|FLOW METER",
+                                                  "CP TESTER|CP TESTER", "&Configurazione|Configurazione",
+                                                  "&Info|Informzione dell'applicazione", "&reflash|"};
+    }
+    void setLanguage()
+    {
+        QFETCH(int, code);
+        QFETCH(QStringList, menus);
+        QFETCH(QStringList, actions);
+        TempAppDir dir;
+        dir.write("style.css", "");
+        MainWindow w;
+        w.setLanguage(code);
+        const QList<QAction*> bar = w.menuBar()->actions();
+        QCOMPARE((QStringList{bar.at(0)->text(), bar.at(1)->text(), bar.at(3)->text(),
+                              barMenu(w, 1)->actions().at(4)->text()}),
+                 menus);
+        QCOMPARE(actionTexts(w), actions);
+        const QStringList languages = texts(barMenu(w, 1)->actions().at(4)->menu()->actions());
+        QCOMPARE(languages, (QStringList{"&English", "&Русский", "&Italiano"}));
+    }
+
+    // An unknown code leaves whatever texts stand; here the first texts of
+    // createActions and createMenus, after English was set and then undone
+    // by a fresh window.
+    void unknownLanguageChangesNothing()
+    {
+        TempAppDir dir;
+        dir.write("style.css", "");
+        MainWindow w;
+        w.setLanguage(0);
+        const QStringList english = actionTexts(w);
+        w.setLanguage(7);
+        QCOMPARE(actionTexts(w), english);
+        QCOMPARE(w.menuBar()->actions().at(0)->text(), QStringLiteral("&File"));
+        QCOMPARE(w.language(), 7);
+    }
+
+    void styleSheetReadUpToFirstZero()
+    {
+        TempAppDir dir;
+        dir.write("style.css", QByteArray("QLabel { color: red; } /* ü */") + '\0' + QByteArray("garbage"));
+        MainWindow w;
+        QCOMPARE(w.loadStyleSheet(&w, "style.css"), QString::fromUtf8("QLabel { color: red; } /* ü */"));
+        QCOMPARE(w.centralWidget()->styleSheet(), QString::fromUtf8("QLabel { color: red; } /* ü */"));
+        QVERIFY(boxes().shown.isEmpty());
+    }
+
+    void missingStyleSheetWarns()
+    {
+        TempAppDir dir;
+        MainWindow w;
+        QCOMPARE(boxes().shown.size(), 1);
+        const ShownBox box = boxes().shown.first();
+        QCOMPARE(box.parent, &w);
+        QCOMPARE(box.request.icon, QMessageBox::Warning);
+        QCOMPARE(box.request.title, QStringLiteral("Warning"));
+        QCOMPARE(box.request.text, QStringLiteral("Ошибка загрузки таблицы стилей ") + dir.filePath("style.css"));
+        QCOMPARE(box.request.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QVERIFY(w.centralWidget()->styleSheet().isEmpty());
+    }
+
+    void startupStatusMessage()
+    {
+        TempAppDir dir;
+        dir.write("style.css", "");
+        sharedDeviceConfig().statusBarTimeout = 150;
+        MainWindow w;
+        w.setLanguage(0);
+        QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("Запуск программы. Версия 11-02-2020"));
+        QTRY_VERIFY_WITH_TIMEOUT(w.statusBar()->currentMessage().isEmpty(), 3000);
+    }
+
+    void aboutTitleByLanguage_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("English") << 0 << QStringLiteral("About");
+        QTest::newRow("Russian") << 1 << QStringLiteral("О программе");
+        QTest::newRow("Italian") << 2 << QStringLiteral("О программе");
+        QTest::newRow("unknown") << 5 << QStringLiteral("О программе");
+    }
+    void aboutTitleByLanguage()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, title);
+        TempAppDir dir;
+        dir.write("style.css", "");
+        MainWindow w;
+        w.setLanguage(code);
+        barMenu(w, 3)->actions().at(0)->trigger();
+        QCOMPARE(boxes().shown.size(), 1);
+        QVERIFY(boxes().shown.first().request.aboutBox);
+        QCOMPARE(boxes().shown.first().request.title, title);
+        QCOMPARE(boxes().shown.first().request.text, QStringLiteral("Korvane ver: 11-02-2020"));
+    }
+
+    void saveKeepsExistingContent()
+    {
+        TempAppDir dir;
+        dir.write("style.css", "");
+        const QString path = dir.write("kept.txt", "operator's notes\n");
+        MainWindow w;
+        QVERIFY(w.saveFile(path));
+        QCOMPARE(dir.read("kept.txt"), QByteArray("operator's notes\n"));
+        QVERIFY(boxes().shown.isEmpty());
+    }
+
+    void saveThroughTheDialog()
+    {
+        TempAppDir dir;
+        dir.write("style.css", "");
+        const QString path = dir.write("chosen.txt", "content");
+        MainWindow w;
+        // Qt's own save dialog asks before it names an existing file.
+        bool confirmed = false;
+        whenModal<QFileDialog>([path, &confirmed](QFileDialog* dialog) {
+            dialog->selectFile(path);
+            whenModal<QMessageBox>([&confirmed](QMessageBox* box) {
+                confirmed = true;
+                box->button(QMessageBox::Yes)->click();
+            });
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        });
+        barMenu(w, 0)->actions().at(1)->trigger();
+        QVERIFY(confirmed);
+        QCOMPARE(dir.read("chosen.txt"), QByteArray("content"));
+        QVERIFY(boxes().shown.isEmpty());
+    }
+
+    void saveAndOpenFailuresWarn()
+    {
+        TempAppDir dir;
+        dir.write("style.css", "");
+        MainWindow w;
+        const QString missingFolder = dir.filePath("no/such/folder/file.txt");
+        QVERIFY(!w.saveFile(missingFolder));
+        QCOMPARE(boxes().shown.size(), 1);
+        QCOMPARE(boxes().shown.at(0).request.title, QStringLiteral("Error"));
+        QVERIFY(boxes().shown.at(0).request.text.startsWith(
+            QStringLiteral("Не могу сохранить файл %1\nПричина: ").arg(missingFolder)));
+        QVERIFY(boxes().shown.at(0).request.text.endsWith(QLatin1Char('.')));
+
+        w.loadFile(dir.filePath("absent.txt"));
+        QCOMPARE(boxes().shown.size(), 2);
+        QCOMPARE(boxes().shown.at(1).request.title, QStringLiteral("Error"));
+        QVERIFY(boxes().shown.at(1).request.text.startsWith(
+            QStringLiteral("Не могу открыть файл %1\nПричина: ").arg(dir.filePath("absent.txt"))));
+
+        w.loadFile(dir.filePath("style.css"));
+        QCOMPARE(boxes().shown.size(), 2);
+    }
+
+    // A stand-in flasher records its working folder; Korvane then ends with 0.
+    void reflashStartsFlasherAndExits()
+    {
+        TempAppDir dir;
+        dir.write("style.css", "");
+        const QString marker = dir.filePath("started-in.txt");
+        const QString script = dir.write("korvflash", QStringLiteral("#!/bin/sh\npwd > started-in.txt\n").toUtf8());
+        QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner);
+        MainWindow w;
+        LogCapture log;
+        barMenu(w, 3)->actions().at(1)->trigger();
+        QCOMPARE(exitCodes(), QList<int>{0});
+        QVERIFY(boxes().shown.isEmpty());
+        QVERIFY(log.inOrder({"reflash hitted", "strrrrrrr: " + dir.filePath("korvflash")}));
+        QTRY_VERIFY(QFileInfo::exists(marker));
+        QTRY_COMPARE(dir.read("started-in.txt").trimmed(), QFileInfo(dir.path()).canonicalFilePath().toUtf8());
+    }
+
+    void reflashWithoutFlasherKeepsRunning()
+    {
+        TempAppDir dir;
+        dir.write("style.css", "");
+        MainWindow w;
+        w.setLanguage(0);
+        barMenu(w, 3)->actions().at(1)->trigger();
+        QVERIFY(exitCodes().isEmpty());
+        QCOMPARE(boxes().shown.size(), 1);
+        QCOMPARE(boxes().shown.first().request.icon, QMessageBox::Critical);
+        QCOMPARE(boxes().shown.first().request.title, QStringLiteral("Error"));
+        QVERIFY(boxes().shown.first().request.text.contains(dir.filePath("korvflash")));
+    }
+};
+
+KORVANE_TEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

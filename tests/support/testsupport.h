@@ -1,0 +1,123 @@
+#pragma once
+// What every Korvane test shares: an isolated home and application folder,
+// scripted message boxes, a recorder for the immediate exit and the file
+// opener, and a capture of the debug log.
+
+#include "app/messagebox.h"
+
+#include <QApplication>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+namespace korvanetest {
+
+// Points HOME and the XDG folders at a fresh temporary folder before the
+// QApplication exists, so no test touches the real home or desktop.
+void isolateEnvironment();
+// The isolated home made by isolateEnvironment().
+QString isolatedHome();
+// Installs the scripted message boxes, the exit recorder and the opener
+// recorder; called by KORVANE_TEST_MAIN once the application exists.
+void installSeams();
+
+// A temporary application folder for one test: appDir() points into it
+// while the object lives.
+class TempAppDir {
+public:
+    TempAppDir();
+    ~TempAppDir();
+    QString path() const { return m_dir.path(); }
+    QString filePath(const QString& name) const { return m_dir.filePath(name); }
+    // Writes `bytes` to `name` (folders made as needed); returns the path.
+    QString write(const QString& name, const QByteArray& bytes) const;
+    QByteArray read(const QString& name) const;
+    bool exists(const QString& name) const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+struct ShownBox {
+    QWidget* parent = nullptr;
+    MessageRequest request;
+};
+
+// Records every box and answers it without showing anything.
+class ScriptedMessageBoxes : public MessageBoxes {
+public:
+    int show(QWidget* parent, const MessageRequest& request) override;
+
+    // Answers for the next boxes, in order; without one, a box is answered
+    // with its default button, else Ok, else its first custom button.
+    void queueAnswer(int answer) { m_answers << answer; }
+    // Called as each box is shown (for example to check state at that moment).
+    std::function<void(const ShownBox&)> onShow;
+
+    QList<ShownBox> shown;
+    void clear()
+    {
+        shown.clear();
+        m_answers.clear();
+        onShow = nullptr;
+    }
+
+private:
+    QList<int> m_answers;
+};
+ScriptedMessageBoxes& boxes();
+
+// The codes given to exitNow() since the last clear; the process goes on.
+QList<int>& exitCodes();
+// The files handed to the operator's file opener since the last clear.
+QStringList& openedFiles();
+
+// Collects the debug log while it lives (nested captures each see all).
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    QStringList lines() const { return m_lines; }
+    bool contains(const QString& line) const { return m_lines.contains(line); }
+    int count(const QString& line) const { return m_lines.count(line); }
+    // Index of `line` at or after `from`, or -1.
+    int indexOf(const QString& line, int from = 0) const { return m_lines.indexOf(line, from); }
+    void clear() { m_lines.clear(); }
+    // True when `expected` appear in this order (other lines may lie between).
+    bool inOrder(const QStringList& expected) const;
+
+    void append(const QString& line) { m_lines << line; }
+
+private:
+    QStringList m_lines;
+};
+
+// Runs `action` once the next modal widget is showing, then returns; for
+// dialogs opened with exec().
+void whenModalShown(std::function<void(QWidget*)> action, int timeoutMs = 5000,
+                    std::function<bool(QWidget*)> accept = nullptr);
+
+// The same, for the next modal widget of class T (a QMessageBox, a QFileDialog).
+template <class T>
+void whenModal(std::function<void(T*)> action, int timeoutMs = 5000)
+{
+    whenModalShown([action](QWidget* w) { action(qobject_cast<T*>(w)); }, timeoutMs,
+                   [](QWidget* w) { return qobject_cast<T*>(w) != nullptr; });
+}
+
+} // namespace korvanetest
+
+#define KORVANE_TEST_MAIN(TestObject)                  \
+    int main(int argc, char** argv)                    \
+    {                                                  \
+        korvanetest::isolateEnvironment();             \
+        QApplication app(argc, argv);                  \
+        korvanetest::installSeams();                   \
+        TestObject tc;                                 \
+        QTEST_SET_MAIN_SOURCE_PATH                     \
+        return QTest::qExec(&tc, argc, argv);          \
+    }
