@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -109,6 +110,19 @@ void createShortcuts(const QString& name)
         return;
     copyShortcutTo(link, QStandardPaths::DesktopLocation);
     copyShortcutTo(link, QStandardPaths::ApplicationsLocation);
+}
+
+void registerDesignFonts()
+{
+#ifndef Q_OS_WIN
+    if (QFontDatabase().families().contains(QStringLiteral("Tahoma")))
+        return;
+    for (const char* file : {"tahoma.ttf", "tahomabd.ttf"}) {
+        const QString path = QStringLiteral("/usr/share/wine/fonts/") + QLatin1String(file);
+        if (QFileInfo::exists(path))
+            QFontDatabase::addApplicationFont(path);
+    }
+#endif
 }
 
 QString defaultStyleName()

@@ -28,6 +28,11 @@ void createShortcuts(const QString& name);
 // The file name of the shortcut createShortcuts makes for `name`.
 QString shortcutFileName(const QString& name);
 
+// Makes the fonts the forms were designed with (Tahoma) available where the
+// system does not register them: Debian's fonts-wine ships them outside the
+// font configuration.
+void registerDesignFonts();
+
 // The widget style used when "./config.ini" names none.
 QString defaultStyleName();
 

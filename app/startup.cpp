@@ -23,6 +23,7 @@ void prepareApplication()
 {
     QCoreApplication::addLibraryPath(appDir() + QStringLiteral("/plugins"));
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+    platform::registerDesignFonts();
 }
 
 void createShortcuts(const QString& name)

@@ -7,7 +7,8 @@
 void initKorvaneResources();
 
 // The application folder's "plugins" on the library path and UTF-8 as the
-// locale codec, so every local 8-bit text decodes as UTF-8.
+// locale codec, so every local 8-bit text decodes as UTF-8; the design fonts
+// registered where the system lacks them.
 void prepareApplication();
 
 // The shortcut "<name>" to the program in its folder, on the desktop and in
