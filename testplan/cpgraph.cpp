@@ -88,8 +88,18 @@ void CPGraph::draw()
     const cpgraph::CurveSpread spread = cpgraph::curveSpread(yValues);
     if (spread.fitsAxis)
         plot->yAxis->setRange(spread.axisLower(), spread.axisUpper());
-    ui->label->setText(cpgraph::spreadLabel(spread));
+    showSpread(cpgraph::spreadLabel(spread));
     plot->replot();
+}
+
+void CPGraph::showSpread(const QString& text)
+{
+    ui->label->setText(text);
+    // The form's label was drawn for a narrower font than some platforms
+    // give it: widen it rather than cut digits off the value.
+    const int needed = ui->label->sizeHint().width();
+    if (needed > ui->label->width())
+        ui->label->resize(needed, ui->label->height());
 }
 
 void CPGraph::appendCurveToFile()

@@ -51,6 +51,7 @@ private:
     void openDataFile();
     void closeDataFile();
     void appendCurveToFile();
+    void showSpread(const QString& text);
 
     QVector<double> xValues;
     QVector<double> yValues;

@@ -349,6 +349,9 @@ private slots:
             QCOMPARE(plot->yAxis->range().upper, spread.max * 1.11);
             QVERIFY(spread.spread() > 0);
             QCOMPARE(labelOf(graph), QStringLiteral("MAX - MIN = ") + cpgraph::formatNumber(spread.spread()));
+            // The whole value shows, whatever the platform's font.
+            const QLabel* label = graph.findChild<QLabel*>(QStringLiteral("label"));
+            QVERIFY(label->width() >= label->sizeHint().width());
         } else {
             QCOMPARE(plot->yAxis->range(), QCPRange(1, 2));
             QCOMPARE(labelOf(graph), QStringLiteral("MAX - MIN = 0"));
