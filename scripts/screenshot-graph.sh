@@ -8,4 +8,6 @@ BUILD="${KORVANE_BUILD:-$ROOT/build}"
 OUT="${1:-$BUILD/screenshots}"
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build "$BUILD" --target shot_gauge_graph
-QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" "$BUILD/bin/shot_gauge_graph" "$OUT"
+RUNTIME="$(mktemp -d)"
+XDG_RUNTIME_DIR="$RUNTIME" QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" "$BUILD/bin/shot_gauge_graph" "$OUT"
+rm -rf "$RUNTIME"

@@ -4,6 +4,7 @@
 // only argument.
 
 #include "app/seams.h"
+#include "app/startup.h"
 #include "testplan/cpgraph.h"
 #include "widgets/manometer.h"
 
@@ -61,6 +62,7 @@ quint16 pressureSample(int i)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    prepareApplication();   // the design fonts, as Korvane has them
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     QDir().mkpath(folder);
 
