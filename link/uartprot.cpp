@@ -1,0 +1,139 @@
+#include "link/uartprot.h"
+
+#include "app/log.h"
+#include "link/crc.h"
+
+#include <QElapsedTimer>
+#include <QSerialPort>
+#include <QThread>
+
+namespace {
+// How long a frame may take to leave before write gives up waiting on it.
+constexpr int kWriteTimeoutMs = 10;
+const QString kCrcRule = QStringLiteral("--------------------------------");
+
+QString hexByte(uint8_t byte)
+{
+    return QString::number(byte, 16);
+}
+}
+
+UartProt::UartProt(QObject* parent)
+    : QObject(parent)
+{
+}
+
+UartProt::~UartProt()
+{
+    releasePort();
+}
+
+int UartProt::open(const QString& portName)
+{
+    releasePort();
+    auto* port = new QSerialPort(portName, this);
+    port->setBaudRate(QSerialPort::Baud115200);
+    port->setDataBits(QSerialPort::Data8);
+    port->setParity(QSerialPort::NoParity);
+    port->setStopBits(QSerialPort::OneStop);
+    port->setFlowControl(QSerialPort::NoFlowControl);
+    if (portName.isEmpty() || !port->open(QIODevice::ReadWrite)) {
+        delete port;
+        return -2;
+    }
+    m_port = port;
+    return 0;
+}
+
+void UartProt::close()
+{
+    m_frame.clear();
+    if (m_port)
+        m_port->close();
+}
+
+void UartProt::releasePort()
+{
+    m_frame.clear();
+    delete m_port;
+    m_port = nullptr;
+}
+
+int UartProt::write(const uint8_t* data, uint8_t length)
+{
+    if (!m_port || !m_port->isOpen() || (length > 0 && !data))
+        return -1;
+    QByteArray frame;
+    frame.reserve(length + 4);
+    frame.append(char(0xFF)).append(char(0x01));
+    frame.append(reinterpret_cast<const char*>(data), length);
+    const uint16_t crc = crc16(reinterpret_cast<const uint8_t*>(frame.constData()), uint16_t(frame.size()));
+    frame.append(char(crc >> 8)).append(char(crc & 0xFF));
+    const qint64 taken = m_port->write(frame);
+    // No event loop runs inside an exchange: push the bytes out here.
+    m_port->flush();
+    if (m_port->bytesToWrite() > 0)
+        m_port->waitForBytesWritten(kWriteTimeoutMs);
+    return int(taken);
+}
+
+void UartProt::read(const uint8_t*& data, uint16_t& length)
+{
+    data = nullptr;
+    length = 0;
+    m_frame.clear();
+    if (!m_port || !m_port->isOpen())
+        return;
+
+    // Gather for the whole window: the port only fills while we wait on it.
+    QElapsedTimer window;
+    window.start();
+    for (qint64 left = replyWindowMs; left > 0; left = replyWindowMs - window.elapsed()) {
+        if (!m_port->waitForReadyRead(int(left)) && m_port->error() != QSerialPort::TimeoutError) {
+            // A broken port would return at once: sit out the window instead of spinning.
+            const qint64 rest = replyWindowMs - window.elapsed();
+            if (rest > 0)
+                QThread::msleep(static_cast<unsigned long>(rest));
+            break;
+        }
+    }
+    if (m_port->error() == QSerialPort::TimeoutError)
+        m_port->clearError();
+    const QByteArray frame = m_port->readAll();
+    if (!frameChecks(frame))
+        return;
+    m_frame = frame;
+    data = reinterpret_cast<const uint8_t*>(m_frame.constData());
+    length = uint16_t(m_frame.size());
+}
+
+bool UartProt::frameChecks(const QByteArray& frame) const
+{
+    if (frame.size() < 3 || frame.size() > 0xFFFF) {
+        logLine(kCrcRule);
+        logLine(QStringLiteral("CRC error"));
+        logLine(QStringLiteral("  error lengh "));
+        return false;
+    }
+    const auto* bytes = reinterpret_cast<const uint8_t*>(frame.constData());
+    const int size = frame.size();
+    const uint16_t crc = crc16(bytes, uint16_t(size - 2));
+    const uint8_t expectHigh = uint8_t(crc >> 8);
+    const uint8_t expectLow = uint8_t(crc & 0xFF);
+    uint8_t expected = 0;
+    uint8_t coming = 0;
+    if (expectHigh != bytes[size - 2]) {
+        expected = expectHigh;
+        coming = bytes[size - 2];
+    } else if (expectLow != bytes[size - 1]) {
+        expected = expectLow;
+        coming = bytes[size - 1];
+    } else {
+        return true;
+    }
+    logLine(kCrcRule);
+    logLine(QStringLiteral("CRC error"));
+    logLine(QStringLiteral("  Expect: ") + hexByte(expected));
+    logLine(QStringLiteral("  Comming: ") + hexByte(coming));
+    return false;
+}

@@ -1,0 +1,319 @@
+#include "serialpeer.h"
+
+#include "boards/echoboard.h"
+#include "simcrc.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace sim {
+
+namespace {
+constexpr size_t kLongestFrame = 2 + 255 + 2;
+
+bool goodFrame(const Bytes& bytes, size_t length)
+{
+    if (length < 4 || bytes[0] != 0xFF || bytes[1] != 0x01)
+        return false;
+    const uint16_t crc = crc16(bytes.data(), length - 2);
+    return bytes[length - 2] == uint8_t(crc >> 8) && bytes[length - 1] == uint8_t(crc & 0xFF);
+}
+}
+
+SerialPeer::SerialPeer(std::unique_ptr<Board> board)
+    : m_board(board ? std::move(board) : std::make_unique<EchoBoard>())
+{
+}
+
+SerialPeer::~SerialPeer()
+{
+    stop();
+}
+
+bool SerialPeer::start()
+{
+    if (m_thread.joinable())
+        return true;
+    // Raw, so nothing is echoed or translated, but at 9600 7E2 with hardware
+    // flow control: whatever the host finds here once it opened the port, it
+    // set itself.
+    termios raw{};
+    cfmakeraw(&raw);
+    raw.c_cflag = (raw.c_cflag & ~tcflag_t(CSIZE)) | CS7 | PARENB | CSTOPB | CRTSCTS;
+    cfsetispeed(&raw, B9600);
+    cfsetospeed(&raw, B9600);
+    char name[256] = {};
+    if (openpty(&m_master, &m_slave, name, &raw, nullptr) != 0)
+        return false;
+    // The slave stays open on our side too, so the master never sees a
+    // hang-up while the host has the port closed.
+    m_slavePath = name;
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) {
+        stop();
+        return false;
+    }
+    m_wakeRead = pipeFds[0];
+    m_wakeWrite = pipeFds[1];
+    fcntl(m_master, F_SETFD, FD_CLOEXEC);
+    fcntl(m_slave, F_SETFD, FD_CLOEXEC);
+    m_stopping = false;
+    m_thread = std::thread(&SerialPeer::serve, this);
+    return true;
+}
+
+void SerialPeer::stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = true;
+    }
+    wake();
+    if (m_thread.joinable())
+        m_thread.join();
+    for (int* fd : {&m_master, &m_slave, &m_wakeRead, &m_wakeWrite}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
+}
+
+bool SerialPeer::lineSettings(termios& settings) const
+{
+    return m_slave >= 0 && tcgetattr(m_slave, &settings) == 0;
+}
+
+void SerialPeer::wake()
+{
+    if (m_wakeWrite >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] ssize_t ignored = ::write(m_wakeWrite, &byte, 1);
+    }
+}
+
+void SerialPeer::setReply(Reply mode, int times, int param)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_mode = mode;
+    m_modeTimes = mode == Reply::Normal ? 0 : times;
+    m_modeParam = param;
+}
+
+void SerialPeer::setHoldMs(int ms)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_holdMs = ms;
+}
+
+void SerialPeer::releaseHeld()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_releaseNow = true;
+    }
+    wake();
+}
+
+bool SerialPeer::holding() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return !m_held.empty();
+}
+
+void SerialPeer::queueRaw(const Bytes& wire)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_queued.push_back(wire);
+}
+
+void SerialPeer::queueStatus(const Bytes& status)
+{
+    queueRaw(serialFrame(status));
+}
+
+void SerialPeer::sendNow(const Bytes& wire)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_outgoing.push_back(wire);
+    }
+    wake();
+}
+
+std::vector<Bytes> SerialPeer::frames() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_frames;
+}
+
+int SerialPeer::frameCount() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return int(m_frames.size());
+}
+
+int SerialPeer::answered() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_answered;
+}
+
+Bytes SerialPeer::garbage() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_garbage;
+}
+
+void SerialPeer::writeAll(const Bytes& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(m_master, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += size_t(n);
+        } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
+            return;
+        }
+    }
+}
+
+void SerialPeer::serve()
+{
+    for (;;) {
+        int timeoutMs = -1;
+        Bytes dueNow;
+        std::vector<Bytes> outgoing;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_stopping)
+                return;
+            outgoing.swap(m_outgoing);
+            if (!m_held.empty()) {
+                const auto now = std::chrono::steady_clock::now();
+                if (m_releaseNow || (m_holdMs >= 0 && now >= m_heldDue)) {
+                    dueNow.swap(m_held);
+                } else if (m_holdMs >= 0) {
+                    timeoutMs = int(std::chrono::duration_cast<std::chrono::milliseconds>(m_heldDue - now).count()) + 1;
+                }
+            }
+            m_releaseNow = false;
+        }
+        for (const Bytes& bytes : outgoing)
+            writeAll(bytes);
+        if (!dueNow.empty())
+            writeAll(dueNow);
+
+        pollfd fds[2] = {{m_master, POLLIN, 0}, {m_wakeRead, POLLIN, 0}};
+        if (::poll(fds, 2, timeoutMs) < 0 && errno != EINTR)
+            return;
+        if (fds[1].revents & POLLIN) {
+            char drain[64];
+            while (::read(m_wakeRead, drain, sizeof drain) > 0) {
+            }
+        }
+        if (fds[0].revents & POLLIN) {
+            uint8_t buffer[512];
+            const ssize_t n = ::read(m_master, buffer, sizeof buffer);
+            if (n > 0)
+                takeBytes(Bytes(buffer, buffer + n));
+        }
+    }
+}
+
+// The host writes a frame in one go, but the bytes may come in pieces. A frame
+// ends where the shortest prefix starting with FF 01 closes with a good CRC
+// and the next byte (if any) starts a new frame.
+void SerialPeer::takeBytes(const Bytes& bytes)
+{
+    std::vector<Bytes> complete;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_incoming.insert(m_incoming.end(), bytes.begin(), bytes.end());
+        for (;;) {
+            while (!m_incoming.empty() && m_incoming[0] != 0xFF) {
+                m_garbage.push_back(m_incoming[0]);
+                m_incoming.erase(m_incoming.begin());
+            }
+            size_t length = 0;
+            for (size_t n = 4; n <= std::min(m_incoming.size(), kLongestFrame); ++n) {
+                if (goodFrame(m_incoming, n) && (n == m_incoming.size() || m_incoming[n] == 0xFF)) {
+                    length = n;
+                    break;
+                }
+            }
+            if (length == 0) {
+                if (m_incoming.size() > kLongestFrame) {
+                    m_garbage.push_back(m_incoming[0]);
+                    m_incoming.erase(m_incoming.begin());
+                    continue;
+                }
+                break;
+            }
+            complete.emplace_back(m_incoming.begin(), m_incoming.begin() + long(length));
+            m_incoming.erase(m_incoming.begin(), m_incoming.begin() + long(length));
+            m_frames.push_back(complete.back());
+        }
+    }
+    for (const Bytes& frame : complete)
+        answerFrame(frame);
+}
+
+void SerialPeer::answerFrame(const Bytes& frame)
+{
+    const Bytes request(frame.begin() + 2, frame.end() - 2);
+    const Bytes status = m_board->answer(request);
+    Bytes reply = status.empty() ? Bytes() : serialFrame(status);
+
+    Bytes now;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_queued.empty()) {
+            reply = m_queued.front();
+            m_queued.erase(m_queued.begin());
+        }
+        Reply mode = Reply::Normal;
+        if (m_modeTimes != 0) {
+            mode = m_mode;
+            if (m_modeTimes > 0 && --m_modeTimes == 0)
+                m_mode = Reply::Normal;
+        }
+        const size_t param = size_t(std::max(0, m_modeParam));
+        switch (mode) {
+        case Reply::Normal:
+            now = reply;
+            break;
+        case Reply::BadCrcHigh:
+        case Reply::BadCrcLow:
+            now = reply;
+            if (now.size() >= 2)
+                now[now.size() - (mode == Reply::BadCrcHigh ? 2 : 1)] ^= 0xFF;
+            break;
+        case Reply::Truncated:
+            now.assign(reply.begin(), reply.begin() + long(std::min(param, reply.size())));
+            break;
+        case Reply::Split:
+            now.assign(reply.begin(), reply.begin() + long(std::min(param, reply.size())));
+            m_held.assign(reply.begin() + long(now.size()), reply.end());
+            break;
+        case Reply::Late:
+            m_held = reply;
+            break;
+        case Reply::Silent:
+            break;
+        }
+        if (!m_held.empty())
+            m_heldDue = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, m_holdMs));
+    }
+    writeAll(now);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_answered;
+    }
+}
+
+} // namespace sim

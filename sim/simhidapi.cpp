@@ -1,0 +1,560 @@
+// The simulated libhidapi.so: hidapi's C functions over the board models,
+// and the simstand_* control functions with which tests and the simstand
+// program plug boards, inject faults and read back what the boards received.
+//
+// Only the hid_* and simstand_* symbols leave this library (hidden visibility
+// and -Bsymbolic), so its board classes never meet the copies that a test
+// executable links itself.
+
+#pragma GCC visibility push(default)
+#include <hidapi/hidapi.h>
+#include "simstand_api.h"
+#pragma GCC visibility pop
+
+#include "board.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <string>
+
+struct hid_device_ {
+    int device = 0;
+    bool nonblocking = false;
+};
+
+namespace {
+
+using sim::Bytes;
+
+struct QueuedReply {
+    Bytes bytes;
+    bool wholeReport = false;   // exact report bytes, not a status to frame
+};
+
+struct SimDevice {
+    int number = 0;
+    uint16_t vendorId = 0;
+    uint16_t productId = 0;
+    std::string kind;
+    std::string path;
+    std::unique_ptr<sim::Board> board;
+    bool plugged = true;
+
+    int fault = SIMSTAND_FAULT_NONE;
+    int faultTimes = 0;          // < 0: every exchange
+    int unplugAfter = 0;         // 0: never
+    std::deque<QueuedReply> queued;
+
+    Bytes pending;               // what the next read gets
+    int pendingLength = 0;       // -1: the read fails
+    Bytes previous;              // the report before `pending`
+
+    std::vector<Bytes> reports;
+    int reads = 0;
+    int openHandles = 0;
+    bool lastNonblocking = false;
+};
+
+struct Stand {
+    std::mutex mutex;
+    std::map<int, SimDevice> devices;
+    int nextNumber = 1;
+    bool configured = false;
+};
+
+Stand& stand()
+{
+    static Stand s;
+    return s;
+}
+
+SimDevice* findDevice(int number)
+{
+    auto it = stand().devices.find(number);
+    return it == stand().devices.end() ? nullptr : &it->second;
+}
+
+SimDevice* pluggedDevice(int number)
+{
+    SimDevice* device = findDevice(number);
+    return device && device->plugged ? device : nullptr;
+}
+
+int plugLocked(uint16_t vendorId, uint16_t productId, const std::string& kind)
+{
+    std::string chosen = kind;
+    if (chosen.empty()) {
+        const sim::BoardType* type = sim::findBoardTypeByIds(vendorId, productId);
+        chosen = type ? type->kind : "echo";
+    }
+    const sim::BoardType* type = sim::findBoardType(chosen);
+    if (!type)
+        return -1;
+    if (vendorId == 0 && productId == 0) {
+        vendorId = type->vendorId;
+        productId = type->productId;
+    }
+    SimDevice device;
+    device.number = stand().nextNumber++;
+    device.vendorId = vendorId;
+    device.productId = productId;
+    device.kind = chosen;
+    device.path = "sim-hid-" + std::to_string(device.number);
+    device.board = type->make();
+    device.pending.assign(sim::kReportSize, 0);
+    device.pendingLength = int(sim::kReportSize);
+    device.previous = device.pending;
+    const int number = device.number;
+    stand().devices.emplace(number, std::move(device));
+    return number;
+}
+
+// The folder this library was loaded from: a person's stand lists its boards
+// in "simstand.conf" there (written by the simstand program).
+std::string libraryFolder()
+{
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&libraryFolder), &info) || !info.dli_fname)
+        return std::string();
+    std::string path = info.dli_fname;
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+// Lines "usb <kind> [<vendor id> <product id>]" (IDs in hex); '#' starts a
+// comment. Without the file the stand starts empty, as tests want it.
+void configureLocked()
+{
+    if (stand().configured)
+        return;
+    stand().configured = true;
+    std::ifstream file(libraryFolder() + "/simstand.conf");
+    std::string line;
+    while (std::getline(file, line)) {
+        line = line.substr(0, line.find('#'));
+        std::istringstream words(line);
+        std::string link, kind, vendor, product;
+        if (!(words >> link >> kind) || link != "usb")
+            continue;
+        words >> vendor >> product;
+        const auto hex = [](const std::string& text) { return uint16_t(std::strtoul(text.c_str(), nullptr, 16)); };
+        plugLocked(hex(vendor), hex(product), kind);
+    }
+}
+
+std::unique_lock<std::mutex> lockStand()
+{
+    std::unique_lock<std::mutex> lock(stand().mutex);
+    configureLocked();
+    return lock;
+}
+
+wchar_t* copyWide(const std::string& text)
+{
+    auto* wide = static_cast<wchar_t*>(std::calloc(text.size() + 1, sizeof(wchar_t)));
+    for (size_t i = 0; i < text.size(); ++i)
+        wide[i] = wchar_t(static_cast<unsigned char>(text[i]));
+    return wide;
+}
+
+bool matches(const SimDevice& device, unsigned short vendorId, unsigned short productId)
+{
+    return device.plugged && (vendorId == 0 || device.vendorId == vendorId)
+        && (productId == 0 || device.productId == productId);
+}
+
+hid_device* openHandle(SimDevice& device)
+{
+    ++device.openHandles;
+    device.lastNonblocking = false;
+    auto* handle = new hid_device_;
+    handle->device = device.number;
+    return handle;
+}
+
+int takeFault(SimDevice& device)
+{
+    if (device.fault == SIMSTAND_FAULT_NONE || device.faultTimes == 0)
+        return SIMSTAND_FAULT_NONE;
+    const int fault = device.fault;
+    if (device.faultTimes > 0 && --device.faultTimes == 0)
+        device.fault = SIMSTAND_FAULT_NONE;
+    return fault;
+}
+
+Bytes statusReport(const Bytes& status)
+{
+    Bytes report(sim::kReportSize, 0);
+    report[1] = 0x01;
+    std::copy_n(status.begin(), std::min(status.size(), sim::kReportSize - 2), report.begin() + 2);
+    return report;
+}
+
+// The board answers the report it was sent; the answer, bent by a scripted
+// reply or a fault, waits for the host's next read.
+void exchange(SimDevice& device, const Bytes& sent)
+{
+    Bytes report = device.board->answerReport(sent);
+    report.resize(sim::kReportSize, 0);
+    size_t statusSize = device.board->lastStatusSize();
+    int length = int(sim::kReportSize);
+    if (!device.queued.empty()) {
+        QueuedReply queued = std::move(device.queued.front());
+        device.queued.pop_front();
+        if (queued.wholeReport) {
+            length = int(queued.bytes.size());
+            report = queued.bytes;
+            statusSize = 0;
+        } else {
+            report = statusReport(queued.bytes);
+            statusSize = std::min(queued.bytes.size(), sim::kReportSize - 2);
+        }
+    }
+    switch (takeFault(device)) {
+    case SIMSTAND_FAULT_BAD_CRC8:
+        report[statusSize > 0 ? 1 + statusSize : 2] ^= 0xFF;
+        break;
+    case SIMSTAND_FAULT_ZEROED:
+        report.assign(sim::kReportSize, 0);
+        break;
+    case SIMSTAND_FAULT_SHORT:
+        length = int(2 + statusSize / 2);
+        report.resize(size_t(length));
+        break;
+    case SIMSTAND_FAULT_LATE:
+        std::swap(report, device.previous);
+        device.pending = report;
+        device.pendingLength = int(report.size());
+        return;
+    case SIMSTAND_FAULT_SILENCE:
+        length = -1;
+        break;
+    default:
+        break;
+    }
+    device.previous = report;
+    device.pending = report;
+    device.pendingLength = length;
+}
+
+template <class Action>
+int withHandle(hid_device* handle, Action action)
+{
+    if (!handle)
+        return -1;
+    auto lock = lockStand();
+    SimDevice* device = pluggedDevice(handle->device);
+    return device ? action(*device) : -1;
+}
+
+} // namespace
+
+extern "C" {
+
+int hid_init(void)
+{
+    lockStand();
+    return 0;
+}
+
+int hid_exit(void)
+{
+    return 0;
+}
+
+struct hid_device_info* hid_enumerate(unsigned short vendor_id, unsigned short product_id)
+{
+    auto lock = lockStand();
+    hid_device_info* first = nullptr;
+    hid_device_info** tail = &first;
+    for (const auto& entry : stand().devices) {
+        const SimDevice& device = entry.second;
+        if (!matches(device, vendor_id, product_id))
+            continue;
+        auto* info = static_cast<hid_device_info*>(std::calloc(1, sizeof(hid_device_info)));
+        info->path = strdup(device.path.c_str());
+        info->vendor_id = device.vendorId;
+        info->product_id = device.productId;
+        info->serial_number = copyWide("SIM" + std::to_string(device.number));
+        info->release_number = 0x0100;
+        info->manufacturer_string = copyWide("Korvane simulated stand");
+        info->product_string = copyWide(device.kind);
+        info->interface_number = -1;
+        info->bus_type = HID_API_BUS_USB;
+        *tail = info;
+        tail = &info->next;
+    }
+    return first;
+}
+
+void hid_free_enumeration(struct hid_device_info* devs)
+{
+    while (devs) {
+        hid_device_info* next = devs->next;
+        std::free(devs->path);
+        std::free(devs->serial_number);
+        std::free(devs->manufacturer_string);
+        std::free(devs->product_string);
+        std::free(devs);
+        devs = next;
+    }
+}
+
+hid_device* hid_open(unsigned short vendor_id, unsigned short product_id, const wchar_t* serial_number)
+{
+    auto lock = lockStand();
+    for (auto& entry : stand().devices) {
+        SimDevice& device = entry.second;
+        if (device.vendorId != vendor_id || device.productId != product_id || !device.plugged)
+            continue;
+        if (serial_number) {
+            wchar_t* own = copyWide("SIM" + std::to_string(device.number));
+            const bool same = std::wcscmp(own, serial_number) == 0;
+            std::free(own);
+            if (!same)
+                continue;
+        }
+        return openHandle(device);
+    }
+    return nullptr;
+}
+
+hid_device* hid_open_path(const char* path)
+{
+    if (!path)
+        return nullptr;
+    auto lock = lockStand();
+    for (auto& entry : stand().devices)
+        if (entry.second.plugged && entry.second.path == path)
+            return openHandle(entry.second);
+    return nullptr;
+}
+
+void hid_close(hid_device* dev)
+{
+    if (!dev)
+        return;
+    {
+        auto lock = lockStand();
+        if (SimDevice* device = findDevice(dev->device))
+            device->openHandles = std::max(0, device->openHandles - 1);
+    }
+    delete dev;
+}
+
+int hid_set_nonblocking(hid_device* dev, int nonblock)
+{
+    return withHandle(dev, [&](SimDevice& device) {
+        dev->nonblocking = nonblock != 0;
+        device.lastNonblocking = dev->nonblocking;
+        return 0;
+    });
+}
+
+int hid_send_feature_report(hid_device* dev, const unsigned char* data, size_t length)
+{
+    if (!data || length == 0)
+        return -1;
+    return withHandle(dev, [&](SimDevice& device) {
+        if (device.unplugAfter > 0 && --device.unplugAfter == 0) {
+            device.plugged = false;
+            return -1;
+        }
+        const Bytes sent(data, data + length);
+        device.reports.push_back(sent);
+        exchange(device, sent);
+        return int(length);
+    });
+}
+
+int hid_get_feature_report(hid_device* dev, unsigned char* data, size_t length)
+{
+    if (!data || length == 0)
+        return -1;
+    return withHandle(dev, [&](SimDevice& device) {
+        ++device.reads;
+        if (device.pendingLength < 0)
+            return -1;
+        const size_t count = std::min({length, size_t(device.pendingLength), device.pending.size()});
+        std::copy_n(device.pending.begin(), count, data);
+        return int(count);
+    });
+}
+
+const wchar_t* hid_error(hid_device* dev)
+{
+    if (!dev)
+        return L"simulated stand";
+    return withHandle(dev, [](SimDevice&) { return 0; }) == 0 ? L"Success" : L"device unplugged";
+}
+
+void simstand_reset(void)
+{
+    auto lock = lockStand();
+    stand().devices.clear();
+}
+
+int simstand_plug(unsigned short vendor_id, unsigned short product_id, const char* kind)
+{
+    auto lock = lockStand();
+    return plugLocked(vendor_id, product_id, kind ? kind : "");
+}
+
+int simstand_unplug(int device)
+{
+    auto lock = lockStand();
+    SimDevice* found = findDevice(device);
+    if (!found)
+        return -1;
+    found->plugged = false;
+    return 0;
+}
+
+int simstand_unplug_ids(unsigned short vendor_id, unsigned short product_id)
+{
+    auto lock = lockStand();
+    int count = 0;
+    for (auto& entry : stand().devices) {
+        SimDevice& device = entry.second;
+        if (device.plugged && device.vendorId == vendor_id && device.productId == product_id) {
+            device.plugged = false;
+            ++count;
+        }
+    }
+    return count;
+}
+
+int simstand_unplug_after(int device, int reports)
+{
+    auto lock = lockStand();
+    SimDevice* found = pluggedDevice(device);
+    if (!found || reports < 1)
+        return -1;
+    found->unplugAfter = reports;
+    return 0;
+}
+
+int simstand_plugged(int device)
+{
+    auto lock = lockStand();
+    SimDevice* found = findDevice(device);
+    return found ? int(found->plugged) : -1;
+}
+
+int simstand_path(int device, char* buffer, int size)
+{
+    auto lock = lockStand();
+    SimDevice* found = findDevice(device);
+    if (!found || !buffer || size <= int(found->path.size()))
+        return -1;
+    std::memcpy(buffer, found->path.c_str(), found->path.size() + 1);
+    return int(found->path.size());
+}
+
+int simstand_fault(int device, int fault, int times)
+{
+    auto lock = lockStand();
+    SimDevice* found = findDevice(device);
+    if (!found || fault < SIMSTAND_FAULT_NONE || fault > SIMSTAND_FAULT_SILENCE)
+        return -1;
+    found->fault = fault;
+    found->faultTimes = fault == SIMSTAND_FAULT_NONE ? 0 : times;
+    return 0;
+}
+
+static int queueReply(int device, const unsigned char* bytes, int length, bool wholeReport)
+{
+    auto lock = lockStand();
+    SimDevice* found = findDevice(device);
+    if (!found || length < 0 || (length > 0 && !bytes) || length > int(sim::kReportSize))
+        return -1;
+    found->queued.push_back({Bytes(bytes, bytes + length), wholeReport});
+    return 0;
+}
+
+int simstand_queue_reply(int device, const unsigned char* status, int length)
+{
+    return queueReply(device, status, length, false);
+}
+
+int simstand_queue_report(int device, const unsigned char* report, int length)
+{
+    return queueReply(device, report, length, true);
+}
+
+int simstand_report_count(int device)
+{
+    auto lock = lockStand();
+    SimDevice* found = findDevice(device);
+    return found ? int(found->reports.size()) : -1;
+}
+
+int simstand_report(int device, int index, unsigned char* buffer, int size)
+{
+    auto lock = lockStand();
+    SimDevice* found = findDevice(device);
+    if (!found || index < 0 || index >= int(found->reports.size()))
+        return -1;
+    const Bytes& report = found->reports[size_t(index)];
+    if (buffer && size > 0)
+        std::copy_n(report.begin(), std::min(report.size(), size_t(size)), buffer);
+    return int(report.size());
+}
+
+int simstand_read_count(int device)
+{
+    auto lock = lockStand();
+    SimDevice* found = findDevice(device);
+    return found ? found->reads : -1;
+}
+
+void simstand_clear_log(int device)
+{
+    auto lock = lockStand();
+    if (SimDevice* found = findDevice(device)) {
+        found->reports.clear();
+        found->reads = 0;
+    }
+}
+
+int simstand_open_handles(int device)
+{
+    auto lock = lockStand();
+    SimDevice* found = findDevice(device);
+    return found ? found->openHandles : -1;
+}
+
+int simstand_nonblocking(int device)
+{
+    auto lock = lockStand();
+    SimDevice* found = findDevice(device);
+    return found ? int(found->lastNonblocking) : -1;
+}
+
+int simstand_set_input(int device, const char* name, double value)
+{
+    auto lock = lockStand();
+    SimDevice* found = findDevice(device);
+    return found && name && found->board->setInput(name, value) ? 0 : -1;
+}
+
+int simstand_value(int device, const char* name, double* value)
+{
+    auto lock = lockStand();
+    SimDevice* found = findDevice(device);
+    double out = 0;
+    if (!found || !name || !value || !found->board->value(name, out))
+        return -1;
+    *value = out;
+    return 0;
+}
+
+} // extern "C"

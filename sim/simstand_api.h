@@ -1,0 +1,81 @@
+#pragma once
+/* The control side of the simulated libhidapi.so. Tests and the simstand
+ * program resolve these by name (QLibrary::resolve / dlsym) from the very
+ * library file that Korvane loads, so both talk to one simulated stand.
+ *
+ * A device is one plugged board; its number (from 1, never reused while the
+ * library is loaded) names it in every call. All calls are thread-safe.
+ * Calls on an unknown or unplugged device return -1 (or do nothing). */
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* What a board does wrong at its next exchanges (simstand_fault). */
+enum simstand_fault_kind {
+    SIMSTAND_FAULT_NONE = 0,
+    SIMSTAND_FAULT_BAD_CRC8 = 1,  /* last status byte (the CRC-8) inverted */
+    SIMSTAND_FAULT_ZEROED = 2,    /* the read gets 256 zero bytes */
+    SIMSTAND_FAULT_SHORT = 3,     /* the read gets only the report ID, the
+                                     byte 01 and half the status; the rest of
+                                     the caller's buffer is left alone */
+    SIMSTAND_FAULT_LATE = 4,      /* the board is not ready: the read gets its
+                                     previous report (zeros if none) */
+    SIMSTAND_FAULT_SILENCE = 5    /* the read transfer fails (-1) and leaves
+                                     the caller's buffer alone */
+};
+
+/* Unplugs every board and clears every log and fault. */
+void simstand_reset(void);
+
+/* Plugs a board and returns its device number, or -1 for an unknown kind.
+ * `kind` empty or null takes the stand's board for these IDs, else "echo".
+ * IDs 0/0 with a kind take that kind's own IDs. Several boards may share IDs;
+ * each gets its own path. */
+int simstand_plug(unsigned short vendor_id, unsigned short product_id, const char* kind);
+/* Unplugs one board: its open handles fail from now on. 0, or -1. */
+int simstand_unplug(int device);
+/* Unplugs every board with these IDs; returns how many. */
+int simstand_unplug_ids(unsigned short vendor_id, unsigned short product_id);
+/* Unplugs the board when it receives its `reports`-th next feature report
+ * (1: the very next one fails). 0, or -1. */
+int simstand_unplug_after(int device, int reports);
+/* 1 while plugged, 0 once unplugged, -1 for an unknown number. */
+int simstand_plugged(int device);
+
+/* The device's path as hid_enumerate lists it, copied with its ending zero
+ * into `buffer`; returns its length, or -1. */
+int simstand_path(int device, char* buffer, int size);
+
+/* Makes the next `times` exchanges (a negative count: all, until set again)
+ * show `fault`. SIMSTAND_FAULT_NONE clears it. 0, or -1. */
+int simstand_fault(int device, int fault, int times);
+/* The next exchange answers with these status bytes (framed like any status)
+ * instead of the board's; several calls queue in order. 0, or -1. */
+int simstand_queue_reply(int device, const unsigned char* status, int length);
+/* The next read gets exactly these report bytes (length up to 256, byte 0 is
+ * the report ID) and returns `length`. Queues like simstand_queue_reply. */
+int simstand_queue_report(int device, const unsigned char* report, int length);
+
+/* Every feature report the board received, in order, as sent (whole length).
+ * simstand_report copies report `index` into `buffer` and returns its length
+ * (-1 for no such report). */
+int simstand_report_count(int device);
+int simstand_report(int device, int index, unsigned char* buffer, int size);
+/* How many feature-report reads the board was asked for. */
+int simstand_read_count(int device);
+void simstand_clear_log(int device);
+
+/* How many handles are open on the device, and whether the last one opened
+ * was switched to non-blocking mode (1/0). -1 for an unknown number. */
+int simstand_open_handles(int device);
+int simstand_nonblocking(int device);
+
+/* A board's inputs and readings by name (see the board's class). 0, or -1
+ * for an unknown device or name. */
+int simstand_set_input(int device, const char* name, double value);
+int simstand_value(int device, const char* name, double* value);
+
+#ifdef __cplusplus
+}
+#endif
