@@ -2,12 +2,48 @@
 # Installs what is missing, builds Korvane and korvflash, and starts Korvane
 # from its build folder (its application folder, where config.ini, the plan
 # folders and libhidapi.so live).
+#
+# With --simulated, Korvane runs against the simulated stand instead of real
+# boards: it is copied with the simulated libhidapi.so into build/simulated/
+# (its application folder there, with its own config.ini), and the simstand
+# program plugs the boards below and starts it.
 set -e
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 . "$ROOT/scripts/deps.sh"
 korvane_install_deps
 
+SIMULATED=OFF
+if [ "$1" = "--simulated" ]; then
+    SIMULATED=ON
+    shift
+fi
+
+# The simulated stand's boards: USB boards as KIND or KIND:VID:PID (hex),
+# serial boards as KIND (each gets a pseudo-terminal; simstand prints its path).
+SIM_USB_BOARDS="${SIM_USB_BOARDS:-echo:c251:1701 echo:1251:5201 echo:5631:5346}"
+SIM_SERIAL_BOARDS="${SIM_SERIAL_BOARDS:-}"
+
 BUILD="${KORVANE_BUILD:-$ROOT/build}"
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_TESTS=OFF -DKORVANE_BENCH=OFF
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_TESTS=OFF -DKORVANE_BENCH=OFF \
+      -DKORVANE_SIM="$SIMULATED"
 cmake --build "$BUILD" --parallel "$(nproc)"
-exec "$BUILD/bin/Korvane" "$@"
+
+if [ "$SIMULATED" = OFF ]; then
+    exec "$BUILD/bin/Korvane" "$@"
+fi
+
+SIMDIR="$BUILD/simulated"
+mkdir -p "$SIMDIR"
+# Copy, then rename over: a Korvane still running from here keeps its files.
+place() {
+    cp "$1" "$SIMDIR/.$2.new" && mv -f "$SIMDIR/.$2.new" "$SIMDIR/$2"
+}
+place "$BUILD/bin/Korvane" Korvane
+[ -x "$BUILD/bin/korvflash" ] && place "$BUILD/bin/korvflash" korvflash
+place "$BUILD/sim/libhidapi.so" libhidapi.so
+
+BOARDS=""
+for b in $SIM_USB_BOARDS; do BOARDS="$BOARDS --usb $b"; done
+for b in $SIM_SERIAL_BOARDS; do BOARDS="$BOARDS --serial $b"; done
+# shellcheck disable=SC2086
+exec "$BUILD/bin/simstand" --folder "$SIMDIR" $BOARDS --run "$SIMDIR/Korvane" "$@"

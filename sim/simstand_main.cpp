@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -70,10 +71,16 @@ int runProgram(char** argv)
     }
     if (child < 0)
         return 1;
+    // A stop request for the stand is passed on to the program it started.
     int status = 0;
+    bool forwarded = false;
     while (waitpid(child, &status, 0) < 0) {
-        if (g_stop)
+        if (errno != EINTR)
+            return 1;
+        if (g_stop && !forwarded) {
             kill(child, SIGTERM);
+            forwarded = true;
+        }
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
@@ -134,8 +141,12 @@ int main(int argc, char** argv)
     }
     std::cout.flush();
 
-    signal(SIGINT, onSignal);
-    signal(SIGTERM, onSignal);
+    // Without SA_RESTART, so a signal wakes the wait for the program.
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
     if (program)
         return runProgram(program);
     while (!g_stop)
