@@ -5,6 +5,7 @@
 #include "link/uartprot.h"
 #include "link/usbprot.h"
 
+#include <QCloseEvent>
 #include <QFileInfo>
 #include <QSettings>
 #include <algorithm>
@@ -148,6 +149,12 @@ void Connection::receive(const uint8_t*& data, uint16_t& length)
         m_usbProt->read(data, length);
     else if (m_uartProt)
         m_uartProt->read(data, length);
+}
+
+void Connection::closeEvent(QCloseEvent* event)
+{
+    openLink();
+    QDialog::closeEvent(event);
 }
 
 void Connection::setUsbInterface()

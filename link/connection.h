@@ -113,6 +113,11 @@ public:
 public slots:
     void scanPorts();
 
+protected:
+    // Closing the dialog (its Close button or the window's close control)
+    // reopens the link with the choices just made.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     static QString resolvedPath(const QString& path);
     void setAngleChecked(bool on);

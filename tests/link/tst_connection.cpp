@@ -80,6 +80,21 @@ private slots:
         QVERIFY(!link.isVisible());
     }
 
+    void closingTheDialogReopensTheLink()
+    {
+        SimStand stand(*dir);
+        const int bench = stand.plug(kIds[0].vendor, kIds[0].product, "echo");
+        auto link = makeConnection(1);
+        link->show();
+        QVERIFY(QTest::qWaitForWindowExposed(link.get()));
+        LogCapture log;
+        QVERIFY(link->close());
+        QVERIFY(!link->isVisible());
+        QCOMPARE(log.lines().front(), QStringLiteral("Try to open usb"));
+        QVERIFY(link->isLinkOpen());
+        QCOMPARE(stand.openHandles(bench), 1);
+    }
+
     void withoutConfigEveryLinkIsUsbWithoutPorts_data()
     {
         QTest::addColumn<int>("index");
