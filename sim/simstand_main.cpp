@@ -44,15 +44,15 @@ int usage()
 }
 
 // "KIND" or "KIND:VID:PID" (hex) into a simstand.conf line.
-bool usbLine(const std::string& spec, std::string& line)
+bool usbLine(const std::string& board, std::string& line)
 {
-    const size_t colon = spec.find(':');
-    const std::string kind = spec.substr(0, colon);
+    const size_t colon = board.find(':');
+    const std::string kind = board.substr(0, colon);
     if (!sim::findBoardType(kind))
         return false;
     line = "usb " + kind;
     if (colon != std::string::npos) {
-        const std::string ids = spec.substr(colon + 1);
+        const std::string ids = board.substr(colon + 1);
         const size_t second = ids.find(':');
         if (second == std::string::npos)
             return false;
