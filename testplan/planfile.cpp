@@ -1,0 +1,148 @@
+#include "testplan/planfile.h"
+
+#include "app/seams.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <cstring>
+
+namespace PlanFolder {
+const char* const boschUser = "/custom_tp/bosch/";
+const char* const siemensUser = "/custom_tp/siemens_usr/";
+const char* const siemensEmbedded = "/custom_tp/siemens_emb/";
+const char* const delphiUser = "/custom_tp/delphi_usr/";
+const char* const delphiEmbedded = "/custom_tp/delphi_emb/";
+const char* const densoUser = "/custom_tp/denso_usr/";
+const char* const densoEmbedded = "/custom_tp/denso_emb/";
+
+QString path(const char* folderText)
+{
+    return appDir() + QString::fromLatin1(folderText);
+}
+
+QStringList planFiles(const QString& folderPath)
+{
+    const QDir dir(folderPath);
+    if (!dir.exists())
+        return QStringList();
+    return dir.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Size | QDir::Reversed);
+}
+} // namespace PlanFolder
+
+namespace {
+
+// One line of a plan file without its line end, up to its first zero byte.
+QByteArray cleanLine(const char* data, int length)
+{
+    const void* zero = memchr(data, '\0', static_cast<size_t>(length));
+    if (zero)
+        length = static_cast<int>(static_cast<const char*>(zero) - data);
+    if (length > 0 && data[length - 1] == '\r')
+        --length;
+    return QByteArray(data, length);
+}
+
+QByteArray lineEnd()
+{
+#ifdef Q_OS_WIN
+    return QByteArrayLiteral("\r\n");
+#else
+    return QByteArrayLiteral("\n");
+#endif
+}
+
+} // namespace
+
+TestPlanSteps PlanFile::parse(const QByteArray& bytes)
+{
+    TestPlanSteps steps;
+    const char* data = bytes.constData();
+    int start = 0;
+    while (start < bytes.size()) {
+        int end = bytes.indexOf('\n', start);
+        if (end < 0)
+            end = bytes.size();
+        const QByteArray line = cleanLine(data + start, end - start);
+        start = end + 1;
+        QStringList fields = QString::fromUtf8(line).split(QLatin1Char(','), Qt::KeepEmptyParts);
+        // Every field is written followed by a comma: what follows the last
+        // comma is the line end, or nothing.
+        fields.removeLast();
+        if (!fields.isEmpty())
+            steps.append(fields);
+    }
+    return steps;
+}
+
+QByteArray PlanFile::serialize(const TestPlanSteps& steps)
+{
+    QByteArray bytes;
+    for (const TestPlanStep& step : steps) {
+        for (const QString& field : step) {
+            bytes += field.toUtf8();
+            bytes += ',';
+        }
+        bytes += lineEnd();
+    }
+    return bytes;
+}
+
+std::optional<TestPlanSteps> PlanFile::read(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return parse(file.readAll());
+}
+
+bool PlanFile::isUsableName(const QString& name)
+{
+    if (name.trimmed().isEmpty())
+        return false;
+    static const char* const forbidden[] = {"/", "\\", ":", "..", ",", "\n", "\r"};
+    for (const char* part : forbidden)
+        if (name.contains(QLatin1String(part)))
+            return false;
+    return !name.contains(QChar(0));
+}
+
+QString PlanFile::planName(const TestPlanSteps& steps)
+{
+    return stepField(steps.value(0), PlanField::planName);
+}
+
+QString PlanFile::fileName(const TestPlanSteps& steps)
+{
+    return planName(steps) + QStringLiteral(".csv");
+}
+
+QString PlanFile::targetPath(const QString& folderPath, const TestPlanSteps& steps)
+{
+    QString folder = folderPath;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder + fileName(steps);
+}
+
+PlanFile::WriteResult PlanFile::write(const QString& folderPath, const TestPlanSteps& steps)
+{
+    if (!customPlanCounts(steps))
+        return WriteResult::PlanDoesNotCount;
+    if (!isUsableName(planName(steps)))
+        return WriteResult::UnusableName;
+    if (!QDir().mkpath(folderPath))
+        return WriteResult::Failed;
+    QSaveFile file(targetPath(folderPath, steps));
+    if (!file.open(QIODevice::WriteOnly))
+        return WriteResult::Failed;
+    const QByteArray bytes = serialize(steps);
+    // The bytes are buffered; a short write only shows when they are flushed,
+    // and the old file must not be replaced by a part of the plan.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        file.cancelWriting();
+        return WriteResult::Failed;
+    }
+    return file.commit() ? WriteResult::Written : WriteResult::Failed;
+}

@@ -1,0 +1,64 @@
+#pragma once
+// Custom plan files: one file per plan, named after the plan, one line per
+// step, every field followed by ",", UTF-8, no quoting. Reading and writing
+// live here without widgets; the chooser decides when and asks the operator.
+
+#include "testplan/planrecords.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The seven plan folders under the application folder. Each text begins and
+// ends with "/" and is appended to the application folder as it stands.
+namespace PlanFolder {
+extern const char* const boschUser;     // "/custom_tp/bosch/"
+extern const char* const siemensUser;   // "/custom_tp/siemens_usr/"
+extern const char* const siemensEmbedded;
+extern const char* const delphiUser;
+extern const char* const delphiEmbedded;
+extern const char* const densoUser;
+extern const char* const densoEmbedded;
+
+// The folder's path: the application folder followed by the folder text.
+QString path(const char* folderText);
+// The plan files of a folder in list order: files only, hidden files
+// included, symbolic links left out, smallest first, files of equal size in
+// reverse order of their names. A missing folder gives no files.
+QStringList planFiles(const QString& folderPath);
+} // namespace PlanFolder
+
+class PlanFile {
+public:
+    // The steps of a plan file's bytes. Each line is taken up to its first
+    // zero byte and without its line end (LF or CR LF), split at every comma,
+    // and what follows the last comma is dropped. Lines that hold no field
+    // (a blank line, a trailing line end) are skipped.
+    static TestPlanSteps parse(const QByteArray& bytes);
+    // The file's bytes: every field followed by ",", one line per step.
+    static QByteArray serialize(const TestPlanSteps& steps);
+
+    // The steps of the file at `path`; nothing when it cannot be opened.
+    static std::optional<TestPlanSteps> read(const QString& path);
+
+    // A plan name becomes a file name: it must not be blank nor hold a path
+    // part ("/", "\\", ":", ".."), and the file format cannot hold a comma or
+    // a line break in a field.
+    static bool isUsableName(const QString& name);
+    // The plan's name (field 117 of its first step) and its file name.
+    static QString planName(const TestPlanSteps& steps);
+    static QString fileName(const TestPlanSteps& steps);
+
+    enum class WriteResult {
+        Written,
+        PlanDoesNotCount,   // no steps, or a first step too short: nothing to write
+        UnusableName,
+        Failed,             // folder or file could not be written; an old file stays whole
+    };
+    // Writes the plan into `folderPath` (made when missing) under its name,
+    // replacing a file of that name whole or not at all.
+    static WriteResult write(const QString& folderPath, const TestPlanSteps& steps);
+    // The path `write` writes to.
+    static QString targetPath(const QString& folderPath, const TestPlanSteps& steps);
+};

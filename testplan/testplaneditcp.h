@@ -1,0 +1,80 @@
+#pragma once
+// The plan editor: a custom test plan as a list of steps, edited one step at
+// a time, plus the fields every step of the plan shares (plan name, rotation,
+// swap pressure, smooth transition). It reads and writes no files: the
+// chooser hands it the steps and takes them back once it closes with OK.
+
+#include "testplan/planeditorstep.h"
+#include "testplan/planrecords.h"
+
+#include <QDialog>
+
+namespace Ui {
+class TestPlanEditCP;
+}
+
+class TestPlanEditCP : public QDialog {
+    Q_OBJECT
+public:
+    explicit TestPlanEditCP(QWidget* parent = nullptr);
+    ~TestPlanEditCP() override;
+
+    // Captions for 0 English, 1 Russian, 2 Italian; other codes keep the
+    // form's texts (messages then come in English).
+    void setLanguage(int language);
+    int language() const { return m_language; }
+
+    const TestPlanSteps& steps() const { return m_steps; }
+    void setSteps(const TestPlanSteps& steps) { m_steps = steps; }
+
+    // Lists the steps' names and loads the plan-wide fields from the last step.
+    void fillStepsTable();
+    // A new step from the form.
+    TestPlanStep makeStepRow() const;
+    // Loads step `i` into the form; a position outside the steps loads nothing.
+    void showStep(int i);
+
+private slots:
+    void on_pushButton_add_step_clicked();
+    void on_tableWidget_steps_cellClicked(int row, int column);
+    void on_pushButton_delete_clicked();
+    void on_pushButton_rewrite_clicked();
+    void on_pushButton_rotation_clicked();
+    void on_buttonBox_accepted();
+    void on_pushButton_rotation_toggled(bool checked);
+    void on_lineEdit_pump_name_editingFinished();
+    void on_lineEdit_pump_formula_editingFinished();
+    void on_tableWidget_steps_cellDoubleClicked(int row, int column);
+    void on_lineEdit_name_textChanged(const QString& text);
+    void on_spinBox_rpm_valueChanged(int value);
+    void on_spinBox_temp_valueChanged(int value);
+    void on_spinBox_time_valueChanged(int value);
+    void on_doubleSpinBox_lp1_valueChanged(double value);
+    void on_doubleSpinBox_lp2_valueChanged(double value);
+    void on_spinBox_hp_valueChanged(int value);
+    void on_doubleSpinBox_flow1_avg_valueChanged(double value);
+    void on_doubleSpinBox_flow1_dif_valueChanged(double value);
+    void on_doubleSpinBox_flow2_avg_valueChanged(double value);
+    void on_doubleSpinBox_flow2_dif_valueChanged(double value);
+    void on_spinBox_press_valueChanged(int value);
+    void on_checkBox_smooth_toggled(bool checked);
+    void on_checkBox_smooth_stateChanged(int state);
+
+private:
+    EditorStepValues shownValues() const;
+    void showValues(const EditorStepValues& values);
+    void showRotation(bool right);
+    // The table's current row when it stands for a step, else -1.
+    int currentStep() const;
+    void rewriteCurrentStep();
+    void setEveryStep(int position, const QString& value);
+    void setCellText(int row, const QString& text);
+
+    Ui::TestPlanEditCP* ui;
+    TestPlanSteps m_steps;
+    int m_language = 0;
+    // While a step loads into the form, its rewrite waits until every
+    // widget shows that step, so no half-loaded form reaches it.
+    bool m_loadingStep = false;
+    bool m_loadedStepChanged = false;
+};

@@ -1,0 +1,226 @@
+// Custom plan files: reading every kind of line, writing whole or not at
+// all, and the names a plan file may carry.
+
+#include "support/testsupport.h"
+
+#include "planfixtures.h"
+#include "testplan/planfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace korvanetest;
+using namespace planfixtures;
+
+Q_DECLARE_METATYPE(TestPlanSteps)
+
+namespace {
+
+// Lowers the largest file this process may write while it lives, so a write
+// fails part-way as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+} // namespace
+
+class TestPlanFile : public QObject {
+    Q_OBJECT
+private slots:
+    void readsLines_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<TestPlanSteps>("steps");
+
+        QTest::newRow("trailing comma") << QByteArray("a,b,c,\n") << TestPlanSteps{{"a", "b", "c"}};
+        QTest::newRow("no trailing comma loses the last field")
+            << QByteArray("a,b,c\n") << TestPlanSteps{{"a", "b"}};
+        QTest::newRow("no final line break") << QByteArray("a,b,") << TestPlanSteps{{"a", "b"}};
+        QTest::newRow("empty line between steps")
+            << QByteArray("a,\n\nb,\n") << TestPlanSteps{{"a"}, {"b"}};
+        QTest::newRow("trailing blank line") << QByteArray("a,b,\n\n") << TestPlanSteps{{"a", "b"}};
+        QTest::newRow("empty fields") << QByteArray(",,x,,\n") << TestPlanSteps{{"", "", "x", ""}};
+        QTest::newRow("zero byte ends the line")
+            << QByteArray("a,b,\0junk,more,\nc,\n", 19) << TestPlanSteps{{"a", "b"}, {"c"}};
+        QTest::newRow("zero byte first leaves nothing")
+            << QByteArray("\0a,b,\nc,\n", 9) << TestPlanSteps{{"c"}};
+        QTest::newRow("CRLF") << QByteArray("a,b,\r\nc,\r\n\r\n") << TestPlanSteps{{"a", "b"}, {"c"}};
+        QTest::newRow("CRLF without trailing comma")
+            << QByteArray("a,b\r\n") << TestPlanSteps{{"a"}};
+        QTest::newRow("Cyrillic") << QString::fromUtf8("Насос,этап 1,\n").toUtf8()
+                                  << TestPlanSteps{{QString::fromUtf8("Насос"), QString::fromUtf8("этап 1")}};
+        QTest::newRow("only line ends") << QByteArray("\n\r\n\n") << TestPlanSteps{};
+        QTest::newRow("empty file") << QByteArray() << TestPlanSteps{};
+        QTest::newRow("comma inside a name splits it")
+            << QByteArray("x,step, one,y,\n") << TestPlanSteps{{"x", "step", " one", "y"}};
+    }
+
+    void readsLines()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(TestPlanSteps, steps);
+        QCOMPARE(PlanFile::parse(bytes), steps);
+
+        TempAppDir dir;
+        const QString path = dir.write("plan.csv", bytes);
+        const std::optional<TestPlanSteps> read = PlanFile::read(path);
+        QVERIFY(read.has_value());
+        QCOMPARE(*read, steps);
+    }
+
+    void missingFileReadsNothing()
+    {
+        TempAppDir dir;
+        QVERIFY(!PlanFile::read(dir.filePath("absent.csv")).has_value());
+    }
+
+    void roundTrip_data()
+    {
+        QTest::addColumn<int>("stepCount");
+        QTest::newRow("1 step") << 1;
+        QTest::newRow("3 steps") << 3;
+        QTest::newRow("40 steps") << 40;
+    }
+
+    void roundTrip()
+    {
+        QFETCH(int, stepCount);
+        TempAppDir dir;
+        TestPlanSteps plan = editorPlan(QString::fromUtf8("Насос-7"), stepCount);
+        plan[0][PlanField::stepName] = QString::fromUtf8("проверка давления");
+
+        const QString folder = PlanFolder::path(PlanFolder::delphiUser);
+        QCOMPARE(PlanFile::write(folder, plan), PlanFile::WriteResult::Written);
+
+        const QByteArray bytes = dir.read(QString::fromUtf8("custom_tp/delphi_usr/Насос-7.csv"));
+        const QList<QByteArray> lines = bytes.split('\n');
+        QCOMPARE(lines.size(), stepCount + 1);   // each line ends with a line break
+        QVERIFY(lines.last().isEmpty());
+        for (int i = 0; i < stepCount; ++i) {
+            QCOMPARE(lines.at(i).count(','), PlanField::editorFieldCount);
+            QVERIFY(lines.at(i).endsWith(','));
+        }
+
+        const std::optional<TestPlanSteps> read
+            = PlanFile::read(folder + QString::fromUtf8("Насос-7.csv"));
+        QVERIFY(read.has_value());
+        QCOMPARE(read->size(), stepCount);
+        for (const TestPlanStep& step : *read)
+            QCOMPARE(step.size(), PlanField::editorFieldCount);
+        QCOMPARE(*read, plan);
+        QCOMPARE(read->at(0).at(PlanField::lp1Input), QString());   // empty positions stay empty
+    }
+
+    void shortFirstStepIsNotWritten()
+    {
+        TempAppDir dir;
+        const QString folder = PlanFolder::path(PlanFolder::boschUser);
+        TestPlanSteps plan = editorPlan(QStringLiteral("Short"), 2);
+        plan[0].removeLast();   // 119 fields
+        QCOMPARE(PlanFile::write(folder, plan), PlanFile::WriteResult::PlanDoesNotCount);
+        QVERIFY(!dir.exists("custom_tp/bosch/Short.csv"));
+        QCOMPARE(PlanFile::write(folder, TestPlanSteps{}), PlanFile::WriteResult::PlanDoesNotCount);
+
+        // A complete first step counts, whatever the later steps hold.
+        plan = editorPlan(QStringLiteral("Short"), 2);
+        plan[1] = TestPlanStep{"only", "three", "fields"};
+        QCOMPARE(PlanFile::write(folder, plan), PlanFile::WriteResult::Written);
+        QCOMPARE(PlanFile::read(folder + "Short.csv")->at(1), plan.at(1));
+    }
+
+    void names_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("plain") << "Pump1" << true;
+        QTest::newRow("Cyrillic and blanks") << QString::fromUtf8("Насос 1 (правый)") << true;
+        QTest::newRow("dot inside") << "CP1.2" << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("blanks only") << "   " << false;
+        QTest::newRow("slash") << "a/b" << false;
+        QTest::newRow("backslash") << "a\\b" << false;
+        QTest::newRow("colon") << "C:pump" << false;
+        QTest::newRow("dot dot") << ".." << false;
+        QTest::newRow("dot dot inside") << "x..y" << false;
+        QTest::newRow("comma") << "CP3,2" << false;
+        QTest::newRow("line feed") << "a\nb" << false;
+        QTest::newRow("carriage return") << "a\rb" << false;
+    }
+
+    void names()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, usable);
+        QCOMPARE(PlanFile::isUsableName(name), usable);
+
+        TempAppDir dir;
+        const QString folder = PlanFolder::path(PlanFolder::boschUser);
+        const PlanFile::WriteResult result = PlanFile::write(folder, editorPlan(name, 1));
+        QCOMPARE(result == PlanFile::WriteResult::Written, usable);
+        if (!usable) {
+            QCOMPARE(result, PlanFile::WriteResult::UnusableName);
+            // Nothing anywhere under the application folder.
+            QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                     QStringList());
+        }
+    }
+
+    void missingFolderIsMade()
+    {
+        TempAppDir dir;
+        QVERIFY(!dir.exists("custom_tp"));
+        QCOMPARE(PlanFile::write(PlanFolder::path(PlanFolder::densoUser), editorPlan("P", 1)),
+                 PlanFile::WriteResult::Written);
+        QVERIFY(dir.exists("custom_tp/denso_usr/P.csv"));
+    }
+
+    void failedWriteKeepsTheOldFile()
+    {
+        TempAppDir dir;
+        const QByteArray old = "old plan,\n";
+        dir.write("custom_tp/bosch/P.csv", old);
+        const QString folder = PlanFolder::path(PlanFolder::boschUser);
+        {
+            FileSizeLimit limit(64);   // a plan of 120 fields is longer
+            QCOMPARE(PlanFile::write(folder, editorPlan("P", 2)), PlanFile::WriteResult::Failed);
+        }
+        QCOMPARE(dir.read("custom_tp/bosch/P.csv"), old);
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"P.csv"});
+    }
+
+    void unwritablePlacesFail()
+    {
+        TempAppDir dir;
+        // The folder's place holds a file.
+        dir.write("custom_tp/siemens_usr", "not a folder");
+        QCOMPARE(PlanFile::write(PlanFolder::path(PlanFolder::siemensUser), editorPlan("P", 1)),
+                 PlanFile::WriteResult::Failed);
+        // The plan's file name is taken by a folder.
+        QDir().mkpath(dir.filePath("custom_tp/bosch/P.csv"));
+        QCOMPARE(PlanFile::write(PlanFolder::path(PlanFolder::boschUser), editorPlan("P", 1)),
+                 PlanFile::WriteResult::Failed);
+        QVERIFY(QFileInfo(dir.filePath("custom_tp/bosch/P.csv")).isDir());
+    }
+};
+
+KORVANE_TEST_MAIN(TestPlanFile)
+#include "tst_planfile.moc"

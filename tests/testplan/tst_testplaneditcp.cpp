@@ -1,0 +1,4 @@
+#include "support/testsupport.h"
+class T : public QObject { Q_OBJECT };
+KORVANE_TEST_MAIN(T)
+#include "tst_testplaneditcp.moc"
