@@ -215,7 +215,10 @@ bool TestPlan::readAndTake(Page page)
     case ReadResult::Read:
         break;
     }
-    return takeCustomRowsOrSay();
+    if (takeCustomPlan())
+        return true;
+    PlanMessages::incomplete(this, m_language);
+    return false;
 }
 
 bool TestPlan::takeCurrentPage()

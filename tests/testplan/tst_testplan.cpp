@@ -1,4 +1,945 @@
+// The plan chooser over real plan folders and databases in a temporary
+// application folder: the lists and their order, taking a plan from every
+// page, the database filter, New and Edit with the editor, the names and
+// files it refuses, and the keys that must not close it.
+
 #include "support/testsupport.h"
-class T : public QObject { Q_OBJECT };
-KORVANE_TEST_MAIN(T)
+
+#include "app/seams.h"
+#include "planfixtures.h"
+#include "testplan/testplan.h"
+#include "testplan/testplaneditcp.h"
+#include "testplan/testplantable.h"
+
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+
+using namespace korvanetest;
+using namespace planfixtures;
+
+namespace {
+
+template <class T>
+T* child(QWidget& widget, const QString& name)
+{
+    T* found = widget.findChild<T*>(name);
+    if (!found)
+        qFatal("no widget %s", qPrintable(name));
+    return found;
+}
+
+QTableWidget* list(QWidget& chooser, const QString& name)
+{
+    return child<QTableWidget>(chooser, name);
+}
+
+QStringList listed(QTableWidget* table)
+{
+    QStringList out;
+    for (int row = 0; row < table->rowCount(); ++row)
+        out << (table->item(row, 0) ? table->item(row, 0)->text() : QString());
+    return out;
+}
+
+int rowOf(QTableWidget* table, const QString& fileName)
+{
+    return listed(table).indexOf(fileName);
+}
+
+// One page of the chooser: its place in the tabs, its list and folder.
+struct PageSpec {
+    int maker;
+    int page;
+    QString listName;   // empty for the database page
+    QString folder;
+};
+
+const QList<PageSpec>& planPages()
+{
+    static const QList<PageSpec> pages{
+        {0, 1, "tableWidget_custom_tp", "custom_tp/bosch"},
+        {1, 0, "tableWidget_custom_tp_3", "custom_tp/siemens_emb"},
+        {1, 1, "tableWidget_custom_tp_2", "custom_tp/siemens_usr"},
+        {2, 0, "tableWidget_custom_tp_4", "custom_tp/delphi_emb"},
+        {2, 1, "tableWidget_custom_tp_5", "custom_tp/delphi_usr"},
+        {3, 0, "tableWidget_custom_tp_6", "custom_tp/denso_emb"},
+        {3, 1, "tableWidget_custom_tp_7", "custom_tp/denso_usr"},
+    };
+    return pages;
+}
+
+void showPage(QWidget& chooser, int maker, int page)
+{
+    child<QTabWidget>(chooser, "tabWidget")->setCurrentIndex(maker);
+    const QString pages = maker == 0 ? QStringLiteral("tabWidget_bd") : QStringLiteral("tabWidget_bd_%1").arg(maker + 1);
+    child<QTabWidget>(chooser, pages)->setCurrentIndex(page);
+}
+
+void clickOk(QWidget& chooser)
+{
+    QTest::mouseClick(child<QDialogButtonBox>(chooser, "buttonBox")->button(QDialogButtonBox::Ok), Qt::LeftButton);
+}
+
+QPoint cellCentre(QAbstractItemView* view, const QModelIndex& index)
+{
+    return view->visualRect(index).center();
+}
+
+void clickCell(QTableWidget* table, int row)
+{
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cellCentre(table, table->model()->index(row, 0)));
+}
+
+void doubleClickCell(QAbstractItemView* view, const QModelIndex& index)
+{
+    const QPoint at = cellCentre(view, index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+}
+
+TestPlanSteps markedPlan(TestPlanSteps steps)
+{
+    for (TestPlanStep& step : steps)
+        step[PlanField::embeddedMark] = QStringLiteral("embeddded");
+    return steps;
+}
+
+QString writePlan(const TempAppDir& dir, const QString& folder, const QString& planName, int steps)
+{
+    return dir.write(folder + "/" + planName + ".csv", planBytes(editorPlan(planName, steps)));
+}
+
+// A database of three injectors and a plan database for them.
+void writeDatabases(const TempAppDir& dir)
+{
+    dir.write("injectors_bosch.csv", injectorDatabase({injectorRow("11", "0445010011", "CP1"),
+                                                       injectorRow("22", "0445020022", "CR/CP2 L"),
+                                                       injectorRow("33", "0986440033", "HP0")}));
+    dir.write("testplans_bosch.csv", planDatabase({planRow("11", "a11", "400", "210"), planRow("22 33", "both"),
+                                                   planRow("22", "b22", "500", "220"), planRow("11", "c11")}));
+}
+
+QStringList stepNames(const TestPlanSteps& steps)
+{
+    QStringList out;
+    for (const TestPlanStep& step : steps)
+        out << stepField(step, PlanField::stepName);
+    return out;
+}
+
+// Runs `edit` on the plan editor that the next command opens. An editor
+// left open (a failed check inside `edit`) is cancelled, so the test ends.
+void whenEditorOpens(std::function<void(TestPlanEditCP*)> edit)
+{
+    whenModal<TestPlanEditCP>(
+        [edit](TestPlanEditCP* editor) {
+            edit(editor);
+            if (editor->isVisible())
+                editor->reject();
+        },
+        30000);
+}
+
+void clickEditorButton(TestPlanEditCP* editor, const char* name)
+{
+    QTest::mouseClick(child<QAbstractButton>(*editor, QString::fromLatin1(name)), Qt::LeftButton);
+}
+
+void editorOk(TestPlanEditCP* editor)
+{
+    QTest::mouseClick(child<QDialogButtonBox>(*editor, "buttonBox")->button(QDialogButtonBox::Ok), Qt::LeftButton);
+}
+
+void editorCancel(TestPlanEditCP* editor)
+{
+    QTest::mouseClick(child<QDialogButtonBox>(*editor, "buttonBox")->button(QDialogButtonBox::Cancel),
+                      Qt::LeftButton);
+}
+
+// Gives the plan a name as the operator does (the name reaches every step
+// when the field is left) and presses OK.
+void renameAndOk(TestPlanEditCP* editor, const QString& name)
+{
+    QLineEdit* field = child<QLineEdit>(*editor, "lineEdit_pump_name");
+    field->setText(name);
+    emit field->editingFinished();
+    editorOk(editor);
+}
+
+} // namespace
+
+class TestChooser : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        boxes().clear();
+    }
+
+    void formAtConstruction()
+    {
+        TempAppDir dir;
+        writeDatabases(dir);
+        TestPlan chooser;
+        QCOMPARE(chooser.windowTitle(), QStringLiteral("TestPlan"));
+        QCOMPARE(chooser.size(), QSize(796, 489));
+        QTabWidget* makers = child<QTabWidget>(chooser, "tabWidget");
+        QCOMPARE(makers->count(), 4);
+        QCOMPARE(makers->currentIndex(), 0);
+        QCOMPARE(makers->iconSize(), QSize(100, 70));
+        for (int i = 0; i < 4; ++i) {
+            QVERIFY(!makers->tabIcon(i).isNull());
+            QCOMPARE(makers->tabText(i), QString());
+        }
+        const QList<int> currentPages{0, 0, 1, 1};
+        for (int maker = 0; maker < 4; ++maker) {
+            const QString name = maker == 0 ? QStringLiteral("tabWidget_bd") : QStringLiteral("tabWidget_bd_%1").arg(maker + 1);
+            QTabWidget* pages = child<QTabWidget>(chooser, name);
+            QCOMPARE(pages->currentIndex(), currentPages.at(maker));
+            QCOMPARE(pages->iconSize(), QSize(50, 30));
+            QVERIFY(!pages->tabIcon(0).isNull() && !pages->tabIcon(1).isNull());
+        }
+        for (const QString& suffix : {"", "_2", "_3", "_4", "_5", "_6", "_7"}) {
+            QVERIFY(child<QPushButton>(chooser, "pushButton_open_tp" + suffix)->isHidden());
+            QVERIFY(child<QPushButton>(chooser, "pushButton_save_tp" + suffix)->isHidden());
+        }
+        for (const QString& suffix : {"_3", "_4", "_6"}) {
+            QVERIFY(!child<QPushButton>(chooser, "pushButton_new_tp" + suffix)->isEnabled());
+            QVERIFY(!child<QPushButton>(chooser, "pushButton_edit_tp" + suffix)->isEnabled());
+        }
+        QCOMPARE(child<QLabel>(chooser, "label_test")->text(), QStringLiteral("-"));
+        QTableView* view = child<QTableView>(chooser, "tableView");
+        QCOMPARE(view->currentIndex().row(), 0);
+        QCOMPARE(view->font().pointSize(), 16);
+        QCOMPARE(view->horizontalHeader()->defaultSectionSize(), 230);
+        QCOMPARE(view->editTriggers(), QAbstractItemView::NoEditTriggers);
+        QCOMPARE(chooser.injectorTable()->rowCount(), 3);
+        QVERIFY(boxes().shown.isEmpty());
+    }
+
+    void missingInjectorDatabaseIsReported()
+    {
+        TempAppDir dir;
+        TestPlan chooser;
+        QCOMPARE(boxes().shown.size(), 1);
+        QCOMPARE(boxes().shown.first().parent, nullptr);
+        QCOMPARE(boxes().shown.first().request.icon, QMessageBox::Information);
+        QCOMPARE(boxes().shown.first().request.title, QStringLiteral("No db file"));
+        QCOMPARE(boxes().shown.first().request.text, QStringLiteral("No db file"));
+        QCOMPARE(chooser.injectorTable()->rowCount(), 0);
+    }
+
+    void listOrder_data()
+    {
+        QTest::addColumn<int>("page");
+        for (int i = 0; i < planPages().size(); ++i)
+            QTest::newRow(qPrintable(planPages().at(i).folder)) << i;
+    }
+
+    void listOrder()
+    {
+        QFETCH(int, page);
+        const PageSpec spec = planPages().at(page);
+        TempAppDir dir;
+        dir.write(spec.folder + "/a.csv", QByteArray(30, 'x'));
+        dir.write(spec.folder + "/b.csv", QByteArray(10, 'x'));
+        dir.write(spec.folder + "/c.csv", QByteArray(10, 'x'));
+        dir.write(spec.folder + "/d.csv", QByteArray(20, 'x'));
+        dir.write(spec.folder + "/.hidden.csv", QByteArray(25, 'x'));
+        QVERIFY(QFile::link(dir.filePath(spec.folder + "/a.csv"), dir.filePath(spec.folder + "/link.csv")));
+        QDir().mkpath(dir.filePath(spec.folder + "/sub"));
+        TestPlan chooser;
+        // Smallest first, equal sizes in reverse order of their names.
+        QCOMPARE(listed(list(chooser, spec.listName)), (QStringList{"c.csv", "b.csv", "d.csv", ".hidden.csv", "a.csv"}));
+        for (const PageSpec& other : planPages())
+            if (other.listName != spec.listName)
+                QCOMPARE(list(chooser, other.listName)->rowCount(), 0);
+    }
+
+    void listsAreNotEditable()
+    {
+        TempAppDir dir;
+        for (const PageSpec& spec : planPages())
+            writePlan(dir, spec.folder, "P", 1);
+        TestPlan chooser;
+        for (const PageSpec& spec : planPages()) {
+            QTableWidget* table = list(chooser, spec.listName);
+            QCOMPARE(table->editTriggers(), QAbstractItemView::NoEditTriggers);
+            QVERIFY(!(table->item(0, 0)->flags() & Qt::ItemIsEditable));
+            QCOMPARE(table->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        }
+    }
+
+    void okTakesThePlanOfEveryPage_data()
+    {
+        QTest::addColumn<int>("page");
+        for (int i = 0; i < planPages().size(); ++i)
+            QTest::newRow(qPrintable(planPages().at(i).folder)) << i;
+    }
+
+    void okTakesThePlanOfEveryPage()
+    {
+        QFETCH(int, page);
+        const PageSpec spec = planPages().at(page);
+        TempAppDir dir;
+        writeDatabases(dir);
+        for (const PageSpec& other : planPages())
+            writePlan(dir, other.folder, "Other", 4);
+        writePlan(dir, spec.folder, "Chosen", 2);
+        TestPlan chooser;
+        chooser.setFilterText("kept");
+        chooser.show();
+        showPage(chooser, spec.maker, spec.page);
+        QTableWidget* table = list(chooser, spec.listName);
+        const int row = rowOf(table, "Chosen.csv");
+        if (spec.maker == 0)
+            clickCell(table, row);   // the Bosch user page reads on a click
+        else
+            table->setCurrentCell(row, 0);
+        clickOk(chooser);
+
+        QVERIFY(boxes().shown.isEmpty());
+        QCOMPARE(chooser.result(), int(QDialog::Accepted));
+        QVERIFY(!chooser.isVisible());
+        QCOMPARE(chooser.steps(), markedPlan(editorPlan("Chosen", 2)));
+        QCOMPARE(chooser.info(), (TestPlanInfo{"\nPart number", "Chosen", "\nTest type", "L", "\nSteps", "2",
+                                               "\nSwap pressuare, kPa", "500"}));
+        QCOMPARE(chooser.filterText(), QStringLiteral("kept"));
+        // Taking does not change the file.
+        QCOMPARE(dir.read(spec.folder + "/Chosen.csv"), planBytes(editorPlan("Chosen", 2)));
+    }
+
+    void okOnTheDatabasePage()
+    {
+        TempAppDir dir;
+        writeDatabases(dir);
+        TestPlan chooser;
+        chooser.show();
+        child<QTableView>(chooser, "tableView")->setCurrentIndex(chooser.injectorTable()->index(1, 0));
+        clickOk(chooser);
+        QCOMPARE(chooser.result(), int(QDialog::Accepted));
+        QCOMPARE(stepNames(chooser.steps()), (QStringList{"both", "b22"}));
+        QCOMPARE(chooser.info(), (TestPlanInfo{"\nPart number", "0445020022", "\nTest type", "CR/CP2 L", "\nSteps", "2",
+                                               "\nSwap pressuare, kPa", "500", "\nReverse pressuare, kPa", "220"}));
+        QCOMPARE(chooser.filterText(), QString());
+    }
+
+    void okWithNothingToTakeSaysSo_data()
+    {
+        QTest::addColumn<int>("maker");
+        QTest::addColumn<int>("page");
+        QTest::newRow("Bosch user, nothing read") << 0 << 1;
+        for (const PageSpec& spec : planPages())
+            if (spec.maker > 0)
+                QTest::newRow(qPrintable(spec.folder + ", no current row")) << spec.maker << spec.page;
+    }
+
+    void okWithNothingToTakeSaysSo()
+    {
+        QFETCH(int, maker);
+        QFETCH(int, page);
+        TempAppDir dir;
+        writeDatabases(dir);
+        for (const PageSpec& spec : planPages())
+            writePlan(dir, spec.folder, "P", 1);
+        TestPlan chooser;
+        chooser.setLanguage(1);
+        chooser.show();
+        // A plan taken before, to be kept.
+        child<QTableView>(chooser, "tableView")->setCurrentIndex(chooser.injectorTable()->index(0, 0));
+        clickOk(chooser);
+        const TestPlanSteps before = chooser.steps();
+        QCOMPARE(before.size(), 2);
+        chooser.show();
+
+        showPage(chooser, maker, page);
+        clickOk(chooser);
+        QCOMPARE(boxes().shown.size(), 1);
+        QCOMPARE(boxes().shown.first().request.title, QString::fromUtf8("Нет тест плана"));
+        QCOMPARE(boxes().shown.first().request.text, QString::fromUtf8("Тест план не выбран."));
+        QVERIFY(chooser.isVisible());
+        QCOMPARE(chooser.steps(), before);
+    }
+
+    void okWithAnUnusablePlanSaysSo_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        const QByteArray shortPlan = QByteArray("a,b,c,\n") + planBytes(editorPlan("P", 1));
+        QTest::newRow("first step too short") << shortPlan << QStringLiteral("The test plan has no complete first step");
+        QTest::newRow("119 fields") << planBytes({numberedStep(119)}) << QStringLiteral("The test plan has no complete first step");
+        QTest::newRow("empty file") << QByteArray() << QStringLiteral("The test plan has no complete first step");
+        QTest::newRow("only a blank line") << QByteArray("\r\n") << QStringLiteral("The test plan has no complete first step");
+    }
+
+    void okWithAnUnusablePlanSaysSo()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        TempAppDir dir;
+        writeDatabases(dir);
+        dir.write("custom_tp/delphi_usr/bad.csv", bytes);
+        TestPlan chooser;
+        chooser.show();
+        showPage(chooser, 2, 1);
+        list(chooser, "tableWidget_custom_tp_5")->setCurrentCell(0, 0);
+        clickOk(chooser);
+        QCOMPARE(boxes().shown.size(), 1);
+        QVERIFY2(boxes().shown.first().request.text.startsWith(text), qPrintable(boxes().shown.first().request.text));
+        QVERIFY(chooser.isVisible());
+        QVERIFY(chooser.steps().isEmpty());
+        QVERIFY(chooser.info().isEmpty());
+    }
+
+    void aFileGoneSinceListingIsReported()
+    {
+        TempAppDir dir;
+        writeDatabases(dir);
+        const QString path = writePlan(dir, "custom_tp/denso_emb", "Gone", 1);
+        TestPlan chooser;
+        chooser.show();
+        showPage(chooser, 3, 0);
+        list(chooser, "tableWidget_custom_tp_6")->setCurrentCell(0, 0);
+        QVERIFY(QFile::remove(path));
+        clickOk(chooser);
+        QCOMPARE(boxes().shown.size(), 1);
+        QCOMPARE(boxes().shown.first().request.text, "The test plan file cannot be read:\n" + path);
+        QVERIFY(chooser.isVisible());
+    }
+
+    void theListedFileIsTheOneTaken()
+    {
+        TempAppDir dir;
+        writeDatabases(dir);
+        writePlan(dir, "custom_tp/siemens_usr", "Listed", 3);
+        writePlan(dir, "custom_tp/bosch", "Elsewhere", 1);
+        TestPlan chooser;
+        chooser.show();
+        showPage(chooser, 1, 1);
+        QTableWidget* table = list(chooser, "tableWidget_custom_tp_2");
+        // Whatever a cell comes to show, the row stands for its file.
+        table->item(0, 0)->setText("../bosch/Elsewhere.csv");
+        table->setCurrentCell(0, 0);
+        clickOk(chooser);
+        QCOMPARE(chooser.steps().size(), 3);
+        QCOMPARE(chooser.info().value(1), QStringLiteral("Listed"));
+    }
+
+    void databaseFilterCountsPumps()
+    {
+        TempAppDir dir;
+        writeDatabases(dir);
+        TestPlan chooser;
+        chooser.show();
+        QLineEdit* filter = child<QLineEdit>(chooser, "lineEdit_filter_id");
+        QLabel* count = child<QLabel>(chooser, "label_test");
+        const QList<QPair<char, QString>> keystrokes{{'0', "pumps: 3"}, {'4', "pumps: 2"}, {'4', "pumps: 2"},
+                                                    {'5', "pumps: 2"}, {'0', "pumps: 2"}, {'2', "pumps: 1"},
+                                                    {'9', "pumps: 0"}};
+        for (const auto& key : keystrokes) {
+            QTest::keyClick(filter, key.first);
+            QCOMPARE(count->text(), key.second);
+            QCOMPARE(chooser.injectorTable()->rowCount(), key.second.mid(7).toInt());
+        }
+        QTest::keyClick(filter, Qt::Key_Backspace);
+        QCOMPARE(count->text(), QStringLiteral("pumps: 1"));
+        QCOMPARE(chooser.injectorTable()->data(chooser.injectorTable()->index(0, 0)).toString(),
+                 QStringLiteral("0445020022"));
+    }
+
+    void okAfterAFilterTakesAShownInjector()
+    {
+        TempAppDir dir;
+        writeDatabases(dir);
+        TestPlan chooser;
+        chooser.show();
+        QTableView* view = child<QTableView>(chooser, "tableView");
+        view->setCurrentIndex(chooser.injectorTable()->index(2, 0));   // 0986440033
+        QLineEdit* filter = child<QLineEdit>(chooser, "lineEdit_filter_id");
+        QTest::keyClicks(filter, "0986");
+        QCOMPARE(view->currentIndex().row(), 0);   // the same injector, now the only row
+        filter->clear();
+        QCOMPARE(view->currentIndex().row(), 2);
+        QTest::keyClicks(filter, "0445");
+        // It is no longer shown: the first match is current.
+        QCOMPARE(view->currentIndex().row(), 0);
+        clickOk(chooser);
+        QCOMPARE(chooser.info().value(1), QStringLiteral("0445010011"));
+        QCOMPARE(stepNames(chooser.steps()), (QStringList{"a11", "c11"}));
+        QCOMPARE(chooser.filterText(), QStringLiteral("0445"));
+
+        // A filter that shows nothing leaves nothing to take.
+        chooser.show();
+        QTest::keyClicks(filter, "x");
+        QCOMPARE(chooser.injectorTable()->rowCount(), 0);
+        clickOk(chooser);
+        QCOMPARE(boxes().shown.size(), 1);
+        QCOMPARE(boxes().shown.first().request.text, QStringLiteral("No test plan is selected."));
+        QCOMPARE(chooser.info().value(1), QStringLiteral("0445010011"));
+        QCOMPARE(chooser.filterText(), QStringLiteral("0445"));
+    }
+
+    void applyFilterTextFiltersTheDatabase()
+    {
+        TempAppDir dir;
+        writeDatabases(dir);
+        TestPlan chooser;
+        chooser.setFilterText("0986");
+        chooser.applyFilterText();
+        QCOMPARE(child<QLineEdit>(chooser, "lineEdit_filter_id")->text(), QStringLiteral("0986"));
+        QCOMPARE(child<QLabel>(chooser, "label_test")->text(), QStringLiteral("pumps: 1"));
+    }
+
+    void databaseDoubleClickTakesAndCloses()
+    {
+        TempAppDir dir;
+        writeDatabases(dir);
+        TestPlan chooser;
+        chooser.show();
+        QTest::keyClicks(child<QLineEdit>(chooser, "lineEdit_filter_id"), "0445");
+        LogCapture log;
+        QTableView* view = child<QTableView>(chooser, "tableView");
+        doubleClickCell(view, chooser.injectorTable()->index(1, 1));
+        QVERIFY(log.contains("Bosch emb tp cliced"));
+        QVERIFY(!chooser.isVisible());
+        QCOMPARE(chooser.info().value(1), QStringLiteral("0445020022"));
+        QCOMPARE(chooser.steps().size(), 2);
+        QCOMPARE(chooser.filterText(), QStringLiteral("0445"));
+    }
+
+    void missingPlanDatabaseTakesAnEmptyPlan()
+    {
+        TempAppDir dir;
+        writeDatabases(dir);
+        QFile::remove(dir.filePath("testplans_bosch.csv"));
+        TestPlan chooser;
+        chooser.show();
+        clickOk(chooser);
+        QCOMPARE(boxes().shown.size(), 1);
+        QCOMPARE(boxes().shown.first().request.title, QStringLiteral("No db file"));
+        QVERIFY(chooser.steps().isEmpty());
+        QCOMPARE(chooser.info().value(5), QStringLiteral("0"));
+    }
+
+    void listDoubleClicks_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("logLine");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("Bosch user") << 0 << "Bosh user tp cliced" << false;
+        QTest::newRow("Siemens embedded") << 1 << "Siemens emb clicked" << true;
+        QTest::newRow("Siemens user") << 2 << "Siemens usr clicked" << true;
+        QTest::newRow("Delphi embedded") << 3 << "" << true;
+        QTest::newRow("Delphi user") << 4 << "" << true;
+        QTest::newRow("Denso embedded") << 5 << "" << true;
+        QTest::newRow("Denso user") << 6 << "filename: " << true;
+    }
+
+    void listDoubleClicks()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, logLine);
+        QFETCH(bool, closes);
+        const PageSpec spec = planPages().at(page);
+        TempAppDir dir;
+        writeDatabases(dir);
+        writePlan(dir, spec.folder, "Small", 1);
+        writePlan(dir, spec.folder, "Large", 3);
+        TestPlan chooser;
+        chooser.show();
+        showPage(chooser, spec.maker, spec.page);
+        QTableWidget* table = list(chooser, spec.listName);
+        LogCapture log;
+        doubleClickCell(table, table->model()->index(rowOf(table, "Large.csv"), 0));
+        if (!logLine.isEmpty()) {
+            const bool found = std::any_of(log.lines().cbegin(), log.lines().cend(),
+                                           [&](const QString& line) { return line.startsWith(logLine); });
+            QVERIFY2(found, qPrintable(log.lines().join('|')));
+        }
+        QCOMPARE(!chooser.isVisible(), closes);
+        QCOMPARE(chooser.steps().size(), closes ? 3 : 0);
+        QCOMPARE(chooser.customRows().size(), 3);
+        if (!closes) {
+            // OK takes what the click read.
+            clickOk(chooser);
+            QCOMPARE(chooser.steps().size(), 3);
+        }
+    }
+
+    void userListFilters()
+    {
+        TempAppDir dir;
+        writeDatabases(dir);
+        for (const QString& name : {"CP1-left", "CP1-right", "CP3", "cp1"})
+            writePlan(dir, "custom_tp/delphi_usr", name, 1);
+        TestPlan chooser;
+        chooser.show();
+        QLineEdit* filter = child<QLineEdit>(chooser, "lineEdit_filter_id_5");
+        filter->setText("CP1");
+        QTest::keyClick(filter, Qt::Key_Return);
+        QStringList shown = listed(list(chooser, "tableWidget_custom_tp_5"));
+        shown.sort();
+        QCOMPARE(shown, (QStringList{"CP1-left.csv", "CP1-right.csv"}));
+        QVERIFY(chooser.isVisible());
+    }
+
+    void newPlanIsWritten()
+    {
+        TempAppDir dir;
+        writeDatabases(dir);
+        TestPlan chooser;
+        chooser.setLanguage(2);
+        chooser.show();
+        showPage(chooser, 0, 1);
+        int editorLanguage = -1;
+        whenEditorOpens([&](TestPlanEditCP* editor) {
+            editorLanguage = editor->language();
+            clickEditorButton(editor, "pushButton_add_step");
+            clickEditorButton(editor, "pushButton_add_step");
+            editorOk(editor);
+        });
+        QTest::mouseClick(child<QPushButton>(chooser, "pushButton_new_tp"), Qt::LeftButton);
+        QCOMPARE(editorLanguage, 2);
+        QVERIFY(boxes().shown.isEmpty());
+        const std::optional<TestPlanSteps> written = PlanFile::read(dir.filePath("custom_tp/bosch/Pump1.csv"));
+        QVERIFY(written.has_value());
+        QCOMPARE(written->size(), 2);
+        QCOMPARE(*written, chooser.customRows());
+        QCOMPARE(listed(list(chooser, "tableWidget_custom_tp")), QStringList{"Pump1.csv"});
+        QVERIFY(chooser.isVisible());
+    }
+
+    void newPlanMakesItsMissingFolder()
+    {
+        TempAppDir dir;
+        writeDatabases(dir);
+        TestPlan chooser;
+        chooser.show();
+        showPage(chooser, 3, 1);
+        whenEditorOpens([](TestPlanEditCP* editor) {
+            clickEditorButton(editor, "pushButton_add_step");
+            renameAndOk(editor, QString::fromUtf8("Насос"));
+        });
+        QTest::mouseClick(child<QPushButton>(chooser, "pushButton_new_tp_7"), Qt::LeftButton);
+        QVERIFY(dir.exists(QString::fromUtf8("custom_tp/denso_usr/Насос.csv")));
+        QCOMPARE(listed(list(chooser, "tableWidget_custom_tp_7")), QStringList{QString::fromUtf8("Насос.csv")});
+    }
+
+    void cancelledEditorSavesNothing()
+    {
+        TempAppDir dir;
+        writeDatabases(dir);
+        const QString path = writePlan(dir, "custom_tp/siemens_usr", "Kept", 2);
+        const QByteArray before = dir.read("custom_tp/siemens_usr/Kept.csv");
+        TestPlan chooser;
+        chooser.show();
+        showPage(chooser, 1, 1);
+        whenEditorOpens([](TestPlanEditCP* editor) {
+            clickEditorButton(editor, "pushButton_add_step");
+            editorCancel(editor);
+        });
+        QTest::mouseClick(child<QPushButton>(chooser, "pushButton_new_tp_2"), Qt::LeftButton);
+        QVERIFY(!dir.exists("custom_tp/siemens_usr/Pump1.csv"));
+        QVERIFY(chooser.customRows().isEmpty());
+
+        list(chooser, "tableWidget_custom_tp_2")->setCurrentCell(0, 0);
+        whenEditorOpens([](TestPlanEditCP* editor) {
+            clickEditorButton(editor, "pushButton_add_step");
+            child<QSpinBox>(*editor, "spinBox_press")->setValue(900);
+            editorCancel(editor);
+        });
+        QTest::mouseClick(child<QPushButton>(chooser, "pushButton_edit_tp_2"), Qt::LeftButton);
+        QCOMPARE(dir.read("custom_tp/siemens_usr/Kept.csv"), before);
+        QCOMPARE(chooser.customRows(), PlanFile::read(path).value());
+        QVERIFY(boxes().shown.isEmpty());
+    }
+
+    void newPlanAsksBeforeReplacing_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("no keeps the old plan") << int(QMessageBox::No);
+        QTest::newRow("yes replaces it") << int(QMessageBox::Yes);
+    }
+
+    void newPlanAsksBeforeReplacing()
+    {
+        QFETCH(int, answer);
+        TempAppDir dir;
+        writeDatabases(dir);
+        writePlan(dir, "custom_tp/delphi_usr", "Pump1", 5);
+        const QByteArray old = dir.read("custom_tp/delphi_usr/Pump1.csv");
+        TestPlan chooser;
+        chooser.show();
+        showPage(chooser, 2, 1);
+        boxes().queueAnswer(answer);
+        whenEditorOpens([](TestPlanEditCP* editor) {
+            clickEditorButton(editor, "pushButton_add_step");
+            editorOk(editor);
+        });
+        QTest::mouseClick(child<QPushButton>(chooser, "pushButton_new_tp_5"), Qt::LeftButton);
+        QCOMPARE(boxes().shown.size(), 1);
+        QCOMPARE(boxes().shown.first().request.icon, QMessageBox::Question);
+        QCOMPARE(boxes().shown.first().request.text, QStringLiteral("A plan named \"Pump1\" already exists.\nReplace it?"));
+        const QByteArray now = dir.read("custom_tp/delphi_usr/Pump1.csv");
+        if (answer == QMessageBox::Yes)
+            QCOMPARE(PlanFile::parse(now).size(), 1);
+        else
+            QCOMPARE(now, old);
+    }
+
+    void editRewritesTheFileAndRenameKeepsTheOld()
+    {
+        TempAppDir dir;
+        writeDatabases(dir);
+        writePlan(dir, "custom_tp/bosch", "Pump1", 2);
+        TestPlan chooser;
+        chooser.show();
+        showPage(chooser, 0, 1);
+        QTableWidget* table = list(chooser, "tableWidget_custom_tp");
+        table->setCurrentCell(0, 0);
+
+        // Edited under its own name: written again without a question.
+        whenEditorOpens([](TestPlanEditCP* editor) {
+            QCOMPARE(editor->steps().size(), 2);
+            clickEditorButton(editor, "pushButton_add_step");
+            editorOk(editor);
+        });
+        QTest::mouseClick(child<QPushButton>(chooser, "pushButton_edit_tp"), Qt::LeftButton);
+        QVERIFY(boxes().shown.isEmpty());
+        QCOMPARE(PlanFile::read(dir.filePath("custom_tp/bosch/Pump1.csv"))->size(), 3);
+
+        // Given a new name: a second file, the first stays.
+        table->setCurrentCell(0, 0);
+        whenEditorOpens([](TestPlanEditCP* editor) { renameAndOk(editor, "Pump2"); });
+        QTest::mouseClick(child<QPushButton>(chooser, "pushButton_edit_tp"), Qt::LeftButton);
+        QVERIFY(boxes().shown.isEmpty());
+        QCOMPARE(PlanFile::read(dir.filePath("custom_tp/bosch/Pump1.csv"))->size(), 3);
+        const TestPlanSteps renamed = PlanFile::read(dir.filePath("custom_tp/bosch/Pump2.csv")).value();
+        QCOMPARE(renamed.size(), 3);
+        for (const TestPlanStep& step : renamed)
+            QCOMPARE(step.at(PlanField::planName), QStringLiteral("Pump2"));
+        QStringList files = listed(table);
+        files.sort();
+        QCOMPARE(files, (QStringList{"Pump1.csv", "Pump2.csv"}));
+    }
+
+    void renameOntoAnotherPlanAsks()
+    {
+        TempAppDir dir;
+        writeDatabases(dir);
+        writePlan(dir, "custom_tp/denso_usr", "A", 1);
+        writePlan(dir, "custom_tp/denso_usr", "B", 2);
+        const QByteArray b = dir.read("custom_tp/denso_usr/B.csv");
+        TestPlan chooser;
+        chooser.show();
+        showPage(chooser, 3, 1);
+        QTableWidget* table = list(chooser, "tableWidget_custom_tp_7");
+        table->setCurrentCell(rowOf(table, "A.csv"), 0);
+        boxes().queueAnswer(QMessageBox::No);
+        whenEditorOpens([](TestPlanEditCP* editor) { renameAndOk(editor, "B"); });
+        QTest::mouseClick(child<QPushButton>(chooser, "pushButton_edit_tp_7"), Qt::LeftButton);
+        QCOMPARE(boxes().shown.size(), 1);
+        QCOMPARE(boxes().shown.first().request.icon, QMessageBox::Question);
+        QCOMPARE(dir.read("custom_tp/denso_usr/B.csv"), b);
+    }
+
+    void editWithoutSelectionDoesNothing()
+    {
+        TempAppDir dir;
+        writeDatabases(dir);
+        writePlan(dir, "custom_tp/bosch", "P", 1);
+        TestPlan chooser;
+        chooser.show();
+        showPage(chooser, 0, 1);
+        QTest::mouseClick(child<QPushButton>(chooser, "pushButton_edit_tp"), Qt::LeftButton);
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+        QVERIFY(boxes().shown.isEmpty());
+    }
+
+    void damagedPlanFilesEditSafely_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("takenSteps");   // 0: not taken, and the operator is told
+        QTest::newRow("short steps") << QByteArray("a,b,c,\nd,\n") << 0;
+        QTest::newRow("zero byte and CRLF") << QByteArray("x,y,\0z,\r\n\r\n", 12) << 0;
+        QTest::newRow("blank lines only") << QByteArray("\n\n\n") << 0;
+        QTest::newRow("long first step, short later")
+            << planBytes({numberedStep(125), TestPlanStep{"s"}}) << 2;
+    }
+
+    void damagedPlanFilesEditSafely()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, takenSteps);
+        TempAppDir dir;
+        writeDatabases(dir);
+        dir.write("custom_tp/bosch/damaged.csv", bytes);
+        TestPlan chooser;
+        chooser.show();
+        showPage(chooser, 0, 1);
+        list(chooser, "tableWidget_custom_tp")->setCurrentCell(0, 0);
+        whenEditorOpens([](TestPlanEditCP* editor) {
+            QTableWidget* steps = child<QTableWidget>(*editor, "tableWidget_steps");
+            for (int row = 0; row < steps->rowCount(); ++row) {
+                QTest::mouseClick(steps->viewport(), Qt::LeftButton, {},
+                                  steps->visualItemRect(steps->item(row, 0)).center());
+            }
+            editorCancel(editor);
+        });
+        QTest::mouseClick(child<QPushButton>(chooser, "pushButton_edit_tp"), Qt::LeftButton);
+        QCOMPARE(dir.read("custom_tp/bosch/damaged.csv"), bytes);
+        clickOk(chooser);
+        QCOMPARE(chooser.steps().size(), takenSteps);
+        QCOMPARE(boxes().shown.size(), takenSteps ? 0 : 1);
+    }
+
+    void unusableNamesAreRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("empty") << "" << 0 << "Plan name";
+        QTest::newRow("slash") << "a/b" << 1 << QString::fromUtf8("Название тест плана");
+        QTest::newRow("backslash") << "a\\b" << 2 << "Nome della prova";
+        QTest::newRow("colon") << "C:x" << 0 << "Plan name";
+        QTest::newRow("dot dot") << ".." << 0 << "Plan name";
+    }
+
+    void unusableNamesAreRefused()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, language);
+        QFETCH(QString, title);
+        TempAppDir dir;
+        writeDatabases(dir);
+        TestPlanSteps plan = editorPlan("x", 1);
+        plan[0][PlanField::planName] = name;
+        dir.write("custom_tp/bosch/stored.csv", planBytes(plan));
+        TestPlan chooser;
+        chooser.setLanguage(language);
+        chooser.show();
+        showPage(chooser, 0, 1);
+        clickCell(list(chooser, "tableWidget_custom_tp"), 0);
+        child<QPushButton>(chooser, "pushButton_save_tp")->click();
+
+        QCOMPARE(boxes().shown.size(), 1);
+        QCOMPARE(boxes().shown.first().request.icon, QMessageBox::Warning);
+        QCOMPARE(boxes().shown.first().request.title, title);
+        QCOMPARE(QDir(dir.filePath("custom_tp/bosch")).entryList(QDir::Files | QDir::Hidden), QStringList{"stored.csv"});
+        QCOMPARE(QDir(dir.filePath("custom_tp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"bosch"});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{"injectors_bosch.csv", "testplans_bosch.csv"}));
+    }
+
+    void editorRefusesAnUnusableName()
+    {
+        TempAppDir dir;
+        writeDatabases(dir);
+        TestPlan chooser;
+        chooser.setLanguage(0);
+        chooser.show();
+        showPage(chooser, 0, 1);
+        whenEditorOpens([](TestPlanEditCP* editor) {
+            clickEditorButton(editor, "pushButton_add_step");
+            renameAndOk(editor, "../escape");
+            // Still open after the message: the operator cancels.
+            QVERIFY(editor->isVisible());
+            editorCancel(editor);
+        });
+        QTest::mouseClick(child<QPushButton>(chooser, "pushButton_new_tp"), Qt::LeftButton);
+        QCOMPARE(boxes().shown.size(), 1);
+        QVERIFY(boxes().shown.first().request.text.contains("../escape"));
+        QVERIFY(!dir.exists("custom_tp"));
+        QVERIFY(!dir.exists("escape.csv"));
+    }
+
+    void failedWriteIsReported()
+    {
+        TempAppDir dir;
+        writeDatabases(dir);
+        dir.write("custom_tp/siemens_usr", "a file where the folder belongs");
+        TestPlan chooser;
+        chooser.setLanguage(0);
+        chooser.show();
+        showPage(chooser, 1, 1);
+        whenEditorOpens([](TestPlanEditCP* editor) {
+            clickEditorButton(editor, "pushButton_add_step");
+            editorOk(editor);
+        });
+        QTest::mouseClick(child<QPushButton>(chooser, "pushButton_new_tp_2"), Qt::LeftButton);
+        QCOMPARE(boxes().shown.size(), 1);
+        QCOMPARE(boxes().shown.first().request.icon, QMessageBox::Critical);
+        QCOMPARE(boxes().shown.first().request.title, QStringLiteral("Plan not saved"));
+        QCOMPARE(dir.read("custom_tp/siemens_usr"), QByteArray("a file where the folder belongs"));
+    }
+
+    void keysLeaveTheChooserOpen_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("onFilterField");
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << false;
+        QTest::newRow("Return") << int(Qt::Key_Return) << false;
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << false;
+        QTest::newRow("Escape in the filter") << int(Qt::Key_Escape) << true;
+        QTest::newRow("Return in the filter") << int(Qt::Key_Return) << true;
+    }
+
+    void keysLeaveTheChooserOpen()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, onFilterField);
+        TempAppDir dir;
+        writeDatabases(dir);
+        TestPlan chooser;
+        chooser.show();
+        QWidget* target = onFilterField ? static_cast<QWidget*>(child<QLineEdit>(chooser, "lineEdit_filter_id"))
+                                        : static_cast<QWidget*>(&chooser);
+        QTest::keyClick(target, Qt::Key(key));
+        QVERIFY(chooser.isVisible());
+        QVERIFY(chooser.steps().isEmpty());
+
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Enter, Qt::KeypadModifier);
+        enter.ignore();
+        chooser.keyPressEvent(&enter);
+        QVERIFY(enter.isAccepted());
+    }
+
+    void pageTitlesFollowTheLanguage_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("English") << 0 << QStringList{"Filter", "Embedded", "User"};
+        QTest::newRow("Russian") << 1 << QStringList{QString::fromUtf8("Фильтр"), QString::fromUtf8("Встроенный"),
+                                                     QString::fromUtf8("Пользовательский")};
+        QTest::newRow("Italian") << 2 << QStringList{"Filtro", "Inserito", "Utente"};
+    }
+
+    void pageTitlesFollowTheLanguage()
+    {
+        QFETCH(int, language);
+        QFETCH(QStringList, texts);
+        TempAppDir dir;
+        writeDatabases(dir);
+        TestPlan chooser;
+        chooser.setLanguage(language);
+        QCOMPARE(chooser.language(), language);
+        QCOMPARE(child<QLabel>(chooser, "label")->text(), texts.at(0));
+        for (const QString& name : {"tabWidget_bd", "tabWidget_bd_2", "tabWidget_bd_3", "tabWidget_bd_4"}) {
+            QCOMPARE(child<QTabWidget>(chooser, name)->tabText(0), texts.at(1));
+            QCOMPARE(child<QTabWidget>(chooser, name)->tabText(1), texts.at(2));
+        }
+        chooser.setLanguage(7);   // no texts for it: the last ones stay
+        QCOMPARE(child<QLabel>(chooser, "label")->text(), texts.at(0));
+        QCOMPARE(child<QLabel>(chooser, "label_test_2")->text(), QStringLiteral("-"));
+    }
+};
+
+KORVANE_TEST_MAIN(TestChooser)
 #include "tst_testplan.moc"

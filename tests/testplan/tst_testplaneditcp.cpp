@@ -1,4 +1,415 @@
+// The plan editor: the step it makes, the step it shows, adding and
+// deleting steps, the fields every step shares, and the plan names it
+// refuses.
+
 #include "support/testsupport.h"
-class T : public QObject { Q_OBJECT };
-KORVANE_TEST_MAIN(T)
+
+#include "planfixtures.h"
+#include "testplan/testplaneditcp.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+
+using namespace korvanetest;
+using namespace planfixtures;
+
+namespace {
+
+template <class T>
+T* child(QWidget& editor, const char* name)
+{
+    T* widget = editor.findChild<T*>(QString::fromLatin1(name));
+    if (!widget)
+        qFatal("no widget %s", name);
+    return widget;
+}
+
+QTableWidget* stepsTable(QWidget& editor)
+{
+    return child<QTableWidget>(editor, "tableWidget_steps");
+}
+
+// A click on a step's row, as the operator makes it.
+void clickRow(QWidget& editor, int row)
+{
+    QTableWidget* table = stepsTable(editor);
+    const QRect rect = table->visualItemRect(table->item(row, 0));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+void click(QWidget& editor, const char* button)
+{
+    QTest::mouseClick(child<QAbstractButton>(editor, button), Qt::LeftButton);
+}
+
+QStringList names(const TestPlanSteps& steps)
+{
+    QStringList out;
+    for (const TestPlanStep& step : steps)
+        out << stepField(step, PlanField::stepName);
+    return out;
+}
+
+QStringList cellTexts(QWidget& editor)
+{
+    QStringList out;
+    QTableWidget* table = stepsTable(editor);
+    for (int row = 0; row < table->rowCount(); ++row)
+        out << (table->item(row, 0) ? table->item(row, 0)->text() : QStringLiteral("<none>"));
+    return out;
+}
+
+// An editor showing steps named by `stepNames`, each with its own speed.
+void loadNamedSteps(TestPlanEditCP& editor, const QStringList& stepNames)
+{
+    TestPlanSteps steps;
+    for (int i = 0; i < stepNames.size(); ++i)
+        steps << editorStep(stepNames.at(i), QStringLiteral("Pump1"), 1000 + i);
+    editor.setSteps(steps);
+    editor.fillStepsTable();
+}
+
+QPushButton* okButton(QWidget& editor)
+{
+    return child<QDialogButtonBox>(editor, "buttonBox")->button(QDialogButtonBox::Ok);
+}
+
+} // namespace
+
+class TestPlanEditor : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { boxes().clear(); }
+
+    void newPlanAddGivesTheDefaultStep()
+    {
+        TestPlanEditCP editor;
+        QCOMPARE(editor.windowTitle(), QStringLiteral("UserTestPlan"));
+        QVERIFY(child<QPushButton>(editor, "pushButton_rewrite")->isHidden());
+        click(editor, "pushButton_add_step");
+        QCOMPARE(editor.steps().size(), 1);
+
+        TestPlanStep expected;
+        for (int i = 0; i < 120; ++i)
+            expected << QString();
+        const QList<QPair<int, const char*>> set{
+            {2, "1"},    {3, "anower step"}, {7, "500"},   {13, "0"},  {14, "0"},   {15, "0"},
+            {45, "0"},   {46, "0"},          {48, "0"},    {50, "500"}, {102, "1000"}, {104, "0"},
+            {105, "1000"}, {106, "12"},      {110, "0"},   {115, "40"}, {116, "60"},  {117, "Pump1"},
+            {118, "L"},  {119, "L"}};
+        for (const auto& field : set)
+            expected[field.first] = QString::fromLatin1(field.second);
+        QCOMPARE(editor.steps().first(), expected);
+        QCOMPARE(cellTexts(editor), QStringList{"anower step"});
+        QCOMPARE(stepsTable(editor)->currentRow(), -1);
+    }
+
+    void decimalsAndHighPressure()
+    {
+        TestPlanEditCP editor;
+        editor.show();
+        child<QSpinBox>(editor, "spinBox_hp")->setValue(155);
+        child<QDoubleSpinBox>(editor, "doubleSpinBox_flow1_avg")->setValue(12.5);
+        child<QDoubleSpinBox>(editor, "doubleSpinBox_lp1")->setValue(1.25);
+        click(editor, "pushButton_add_step");
+        const TestPlanStep made = editor.steps().first();
+        QCOMPARE(made.at(PlanField::highPressureMpa), QStringLiteral("15"));
+        QCOMPARE(made.at(PlanField::flow1Nominal), QStringLiteral("12.5"));
+        QCOMPARE(made.at(PlanField::lp1Current), QStringLiteral("1.25"));
+
+        TestPlanEditCP other;
+        other.show();
+        other.setSteps({made});
+        other.fillStepsTable();
+        clickRow(other, 0);
+        QCOMPARE(child<QSpinBox>(other, "spinBox_hp")->value(), 150);
+        QCOMPARE(child<QDoubleSpinBox>(other, "doubleSpinBox_flow1_avg")->value(), 12.5);
+        // The shown step now holds what the form shows.
+        QCOMPARE(other.steps().first().at(PlanField::highPressureMpa), QStringLiteral("15"));
+    }
+
+    void addAndDelete_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<int>("currentRow");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<int>("currentAfter");
+
+        const QStringList abc{"A", "B", "C"};
+        const QString add = QStringLiteral("pushButton_add_step");
+        const QString del = QStringLiteral("pushButton_delete");
+        QTest::newRow("add to no steps") << QStringList{} << -1 << add << QStringList{"N"} << -1;
+        QTest::newRow("add, one step, no current row: new step on top, row 1 current")
+            << QStringList{"A"} << -1 << add << QStringList{"N", "A"} << 1;
+        QTest::newRow("add, no current row") << abc << -1 << add << QStringList{"N", "A", "B", "C"} << -1;
+        QTest::newRow("add before the first") << abc << 0 << add << QStringList{"N", "A", "B", "C"} << 0;
+        QTest::newRow("add before the middle") << abc << 1 << add << QStringList{"A", "N", "B", "C"} << 1;
+        QTest::newRow("add before the last: the last stays current")
+            << abc << 2 << add << QStringList{"A", "B", "N", "C"} << 3;
+        QTest::newRow("delete the first") << abc << 0 << del << QStringList{"B", "C"} << 0;
+        QTest::newRow("delete the middle") << abc << 1 << del << QStringList{"A", "C"} << 0;
+        QTest::newRow("delete the last") << abc << 2 << del << QStringList{"A", "B"} << 0;
+        QTest::newRow("delete without a current row") << abc << -1 << del << abc << 0;
+        QTest::newRow("delete the only step") << QStringList{"A"} << 0 << del << QStringList{} << -1;
+        QTest::newRow("delete with no steps") << QStringList{} << -1 << del << QStringList{} << -1;
+    }
+
+    void addAndDelete()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(int, currentRow);
+        QFETCH(QString, button);
+        QFETCH(QStringList, after);
+        QFETCH(int, currentAfter);
+
+        TestPlanEditCP editor;
+        editor.show();
+        loadNamedSteps(editor, before);
+        child<QLineEdit>(editor, "lineEdit_name")->setText("N");
+        if (currentRow >= 0)
+            stepsTable(editor)->setCurrentCell(currentRow, 0);
+        click(editor, button.toLatin1().constData());
+
+        QCOMPARE(names(editor.steps()), after);
+        QCOMPARE(cellTexts(editor), after);
+        QCOMPARE(stepsTable(editor)->currentRow(), currentAfter);
+        for (const TestPlanStep& step : editor.steps())
+            QCOMPARE(step.size(), 120);
+        if (button == QLatin1String("pushButton_delete") && !after.isEmpty()) {
+            // Row 0 is shown in the form.
+            QCOMPARE(child<QLineEdit>(editor, "lineEdit_name")->text(), after.first());
+            QCOMPARE(child<QSpinBox>(editor, "spinBox_rpm")->value(), 1000 + before.indexOf(after.first()));
+        }
+    }
+
+    void deleteThenOkKeepsTheShownStep()
+    {
+        TestPlanEditCP editor;
+        editor.show();
+        loadNamedSteps(editor, {"A", "B"});
+        const TestPlanStep b = editor.steps().at(1);
+        clickRow(editor, 0);
+        click(editor, "pushButton_delete");
+        QTest::mouseClick(okButton(editor), Qt::LeftButton);
+        QCOMPARE(editor.result(), int(QDialog::Accepted));
+        QCOMPARE(editor.steps(), TestPlanSteps{b});
+    }
+
+    void editsReachTheClickedStep()
+    {
+        TestPlanEditCP editor;
+        editor.show();
+        loadNamedSteps(editor, {"A", "B"});
+        clickRow(editor, 1);
+        child<QSpinBox>(editor, "spinBox_temp")->setValue(77);
+        QTest::keyClicks(child<QLineEdit>(editor, "lineEdit_name"), "2");
+        QCOMPARE(editor.steps().at(1).at(PlanField::temperature), QStringLiteral("77"));
+        QCOMPARE(names(editor.steps()), (QStringList{"A", "B2"}));
+        QCOMPARE(cellTexts(editor), (QStringList{"A", "B2"}));
+        QCOMPARE(editor.steps().at(0).at(PlanField::temperature), QStringLiteral("40"));
+    }
+
+    void planWideFieldsReachEveryStep()
+    {
+        TestPlanEditCP editor;
+        editor.show();
+        loadNamedSteps(editor, {"A", "B", "C"});
+        child<QSpinBox>(editor, "spinBox_press")->setValue(720);
+        child<QCheckBox>(editor, "checkBox_smooth")->setChecked(true);
+        click(editor, "pushButton_rotation");
+        QLineEdit* planName = child<QLineEdit>(editor, "lineEdit_pump_name");
+        planName->selectAll();
+        QTest::keyClicks(planName, "CP3-R");
+        QTest::keyClick(planName, Qt::Key_Return);
+
+        for (const TestPlanStep& step : editor.steps()) {
+            QCOMPARE(step.at(PlanField::swapPressure), QStringLiteral("720"));
+            QCOMPARE(step.at(PlanField::smooth), QStringLiteral("1"));
+            QCOMPARE(step.at(PlanField::pumpFormula), QStringLiteral("R"));
+            QCOMPARE(step.at(PlanField::rotation), QStringLiteral("R"));
+            QCOMPARE(step.at(PlanField::planName), QStringLiteral("CP3-R"));
+        }
+        QCOMPARE(child<QPushButton>(editor, "pushButton_rotation")->text(), QStringLiteral("R"));
+        QCOMPARE(child<QLineEdit>(editor, "lineEdit_pump_formula")->text(), QStringLiteral("R"));
+    }
+
+    void clickedRotationSpreadsToEveryStep()
+    {
+        TestPlanEditCP editor;
+        editor.show();
+        TestPlanSteps steps{editorStep("A", "P"), editorStep("B", "P")};
+        steps[1][PlanField::rotation] = QStringLiteral("R");
+        editor.setSteps(steps);
+        editor.fillStepsTable();   // the last step's field 118 still says L
+        clickRow(editor, 1);
+        QCOMPARE(editor.steps().at(0).at(PlanField::rotation), QStringLiteral("R"));
+        QCOMPARE(editor.steps().at(0).at(PlanField::pumpFormula), QStringLiteral("R"));
+        QCOMPARE(child<QPushButton>(editor, "pushButton_rotation")->text(), QStringLiteral("R"));
+    }
+
+    void fillLoadsPlanFieldsFromTheLastStep()
+    {
+        TestPlanEditCP editor;
+        TestPlanSteps steps{editorStep("A", "First"), editorStep("B", "Second")};
+        steps[1][PlanField::swapPressure] = QStringLiteral("650");
+        steps[1][PlanField::pumpFormula] = QStringLiteral("R");
+        editor.setSteps(steps);
+        editor.fillStepsTable();
+        QCOMPARE(child<QLineEdit>(editor, "lineEdit_pump_name")->text(), QStringLiteral("Second"));
+        QCOMPARE(child<QSpinBox>(editor, "spinBox_press")->value(), 650);
+        QVERIFY(child<QPushButton>(editor, "pushButton_rotation")->isChecked());
+        // Swap pressure and rotation are plan-wide: they reach the first step.
+        QCOMPARE(editor.steps().at(0).at(PlanField::swapPressure), QStringLiteral("650"));
+        QCOMPARE(editor.steps().at(0).at(PlanField::rotation), QStringLiteral("R"));
+        QCOMPARE(editor.steps().at(0).at(PlanField::planName), QStringLiteral("First"));
+    }
+
+    void rewriteKeepsFieldsTheFormDoesNotShow()
+    {
+        TestPlanEditCP editor;
+        editor.show();
+        TestPlanStep step = numberedStep(130);
+        step[PlanField::stepName] = QStringLiteral("db step");
+        step[PlanField::rpm] = QStringLiteral("1500");
+        step[PlanField::flow1Nominal] = QStringLiteral("12.345");
+        step[PlanField::rotation] = QStringLiteral("L");
+        editor.setSteps({step});
+        editor.fillStepsTable();
+        clickRow(editor, 0);
+
+        const TestPlanStep shown = editor.steps().first();
+        QCOMPARE(shown.size(), 130);
+        QCOMPARE(shown.at(PlanField::flow1Nominal), QStringLiteral("12.35"));   // the form's two decimals
+        QCOMPARE(shown.at(PlanField::rpm), QStringLiteral("1500"));
+        for (int field : {0, 1, PlanField::stepNumber, 84, 92, PlanField::lp1Frequency, PlanField::constant1000,
+                          PlanField::supplyVoltage, PlanField::embeddedMark, 125})
+            QCOMPARE(shown.at(field), step.at(field));
+    }
+
+    void clickWithoutChangeLeavesTheStep()
+    {
+        TestPlanEditCP editor;
+        editor.show();
+        TestPlanStep step = editorStep("A", "Pump1");
+        step << QStringLiteral("extra");
+        step[84] = QStringLiteral("30.5");
+        editor.setSteps({step});
+        editor.fillStepsTable();
+        clickRow(editor, 0);
+        QCOMPARE(editor.steps().first(), step);
+    }
+
+    void damagedStepsLoadSafely_data()
+    {
+        QTest::addColumn<TestPlanStep>("step");
+        QTest::newRow("no fields") << TestPlanStep{};
+        QTest::newRow("three fields") << TestPlanStep{"a", "b", "short"};
+        QTest::newRow("text where numbers go") << [] {
+            TestPlanStep s = numberedStep();
+            s[PlanField::highPressureMpa] = "-5";
+            s[PlanField::rpm] = "99999999999999";
+            s[PlanField::temperature] = "hot";
+            s[PlanField::lp1Current] = "nan";
+            return s;
+        }();
+    }
+
+    void damagedStepsLoadSafely()
+    {
+        QFETCH(TestPlanStep, step);
+        TestPlanEditCP editor;
+        editor.show();
+        editor.setSteps({step, editorStep("B", "P")});
+        editor.fillStepsTable();
+        clickRow(editor, 0);
+        QCOMPARE(child<QSpinBox>(editor, "spinBox_hp")->value(), 0);
+        QCOMPARE(child<QSpinBox>(editor, "spinBox_temp")->value(), 0);
+        QVERIFY(child<QSpinBox>(editor, "spinBox_rpm")->value() == 0
+                || child<QSpinBox>(editor, "spinBox_rpm")->value() == 9000);
+        QCOMPARE(child<QDoubleSpinBox>(editor, "doubleSpinBox_lp1")->value(), 0.0);
+        editor.showStep(5);
+        editor.showStep(-1);
+        click(editor, "pushButton_add_step");
+        click(editor, "pushButton_delete");
+        QCOMPARE(editor.steps().size(), 2);
+    }
+
+    void unusableNameIsRefused_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("English") << 0 << QStringLiteral("Plan name");
+        QTest::newRow("Russian") << 1 << QString::fromUtf8("Название тест плана");
+        QTest::newRow("Italian") << 2 << QStringLiteral("Nome della prova");
+    }
+
+    void unusableNameIsRefused()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, title);
+        TestPlanEditCP editor;
+        editor.setLanguage(language);
+        editor.show();
+        editor.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        click(editor, "pushButton_add_step");
+        QLineEdit* planName = child<QLineEdit>(editor, "lineEdit_pump_name");
+        planName->setFocus();
+        planName->selectAll();
+        QTest::keyClicks(planName, "../x");
+        QTest::mouseClick(okButton(editor), Qt::LeftButton);
+
+        QCOMPARE(boxes().shown.size(), 1);
+        QCOMPARE(boxes().shown.first().request.icon, QMessageBox::Warning);
+        QCOMPARE(boxes().shown.first().request.title, title);
+        QVERIFY(boxes().shown.first().request.text.contains("../x"));
+        QVERIFY(editor.isVisible());
+        QCOMPARE(editor.result(), int(QDialog::Rejected));
+
+        planName->setFocus();
+        planName->selectAll();
+        QTest::keyClicks(planName, "good");
+        QTest::mouseClick(okButton(editor), Qt::LeftButton);
+        QVERIFY(!editor.isVisible());
+        QCOMPARE(editor.result(), int(QDialog::Accepted));
+        QCOMPARE(editor.steps().first().at(PlanField::planName), QStringLiteral("good"));
+    }
+
+    void captionsFollowTheLanguage_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QStringList>("texts");   // label_16, label_4, checkBox_smooth, pushButton_add_step
+        QTest::newRow("English") << 0 << QStringList{"Testplan name", "HP pressuare", "Smooth", "Add step"};
+        QTest::newRow("Russian") << 1
+                                 << QStringList{QString::fromUtf8("название тест плана "), QString::fromUtf8("Давление HP"),
+                                                QString::fromUtf8("Плавный переход"), QString::fromUtf8("добавить этап")};
+        QTest::newRow("Italian") << 2 << QStringList{"Nome della prova ", "Pressione HP", "Cambio graduale", "Aggiungi test"};
+        QTest::newRow("other code keeps the form's texts")
+            << 3 << QStringList{QString::fromUtf8("Название тест плана"), QString::fromUtf8("Давление HP"), "CheckBox",
+                                QString::fromUtf8("Добавить этап")};
+    }
+
+    void captionsFollowTheLanguage()
+    {
+        QFETCH(int, language);
+        QFETCH(QStringList, texts);
+        TestPlanEditCP editor;
+        editor.setLanguage(language);
+        QCOMPARE(editor.language(), language);
+        QCOMPARE((QStringList{child<QLabel>(editor, "label_16")->text(), child<QLabel>(editor, "label_4")->text(),
+                              child<QCheckBox>(editor, "checkBox_smooth")->text(),
+                              child<QPushButton>(editor, "pushButton_add_step")->text()}),
+                 texts);
+        QCOMPARE(child<QLabel>(editor, "label_12")->text(), QStringLiteral("+/-"));
+    }
+};
+
+KORVANE_TEST_MAIN(TestPlanEditor)
 #include "tst_testplaneditcp.moc"
