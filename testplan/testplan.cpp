@@ -345,7 +345,7 @@ void TestPlan::on_lineEdit_filter_id_denso_usr_editingFinished()
 
 // ---- saving, New and Edit
 
-void TestPlan::savePlan(Page page, const QString& editedPath)
+void TestPlan::savePlanFile(Page page, const QString& editedPath)
 {
     const PlanPage p = planPage(page);
     const QString folderPath = PlanFolder::path(p.folder);
@@ -366,11 +366,11 @@ void TestPlan::savePlan(Page page, const QString& editedPath)
     p.list->viewport()->update();
 }
 
-void TestPlan::on_pushButton_save_tp_clicked() { savePlan(Page::BoschUser); }
-void TestPlan::on_pushButton_save_tp_2_clicked() { savePlan(Page::SiemensUser); }
-void TestPlan::on_pushButton_save_tp_3_clicked() { savePlan(Page::SiemensEmbedded); }
-void TestPlan::on_pushButton_save_tp_5_clicked() { savePlan(Page::DelphiUser); }
-void TestPlan::on_pushButton_save_tp_7_clicked() { savePlan(Page::DensoUser); }
+void TestPlan::on_pushButton_save_tp_clicked() { savePlanFile(Page::BoschUser); }
+void TestPlan::on_pushButton_save_tp_2_clicked() { savePlanFile(Page::SiemensUser); }
+void TestPlan::on_pushButton_save_tp_3_clicked() { savePlanFile(Page::SiemensEmbedded); }
+void TestPlan::on_pushButton_save_tp_5_clicked() { savePlanFile(Page::DelphiUser); }
+void TestPlan::on_pushButton_save_tp_7_clicked() { savePlanFile(Page::DensoUser); }
 
 void TestPlan::newPlan(Page page)
 {
@@ -381,7 +381,7 @@ void TestPlan::newPlan(Page page)
     if (editor.exec() != QDialog::Accepted)
         return;
     m_customRows = editor.steps();
-    savePlan(page);
+    savePlanFile(page);
 }
 
 void TestPlan::editPlan(Page page)
@@ -405,7 +405,7 @@ void TestPlan::editPlan(Page page)
         return;
     m_customRows = editor.steps();
     // A plan given another name is written under it; the old file stays.
-    savePlan(page, path);
+    savePlanFile(page, path);
 }
 
 void TestPlan::on_pushButton_new_tp_clicked() { newPlan(Page::BoschUser); }

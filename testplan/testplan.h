@@ -131,7 +131,7 @@ private:
     // Writes customRows() into the page's folder and lists it anew.
     // `editedPath` is the file being edited, which may be replaced without
     // asking; any other file of the plan's name is replaced only on a yes.
-    void savePlan(Page page, const QString& editedPath = QString());
+    void savePlanFile(Page page, const QString& editedPath = QString());
     void newPlan(Page page);
     void editPlan(Page page);
 

@@ -55,16 +55,16 @@ int rowOf(QTableWidget* table, const QString& fileName)
 }
 
 // One page of the chooser: its place in the tabs, its list and folder.
-struct PageSpec {
+struct ListPage {
     int maker;
     int page;
     QString listName;   // empty for the database page
     QString folder;
 };
 
-const QList<PageSpec>& planPages()
+const QList<ListPage>& planPages()
 {
-    static const QList<PageSpec> pages{
+    static const QList<ListPage> pages{
         {0, 1, "tableWidget_custom_tp", "custom_tp/bosch"},
         {1, 0, "tableWidget_custom_tp_3", "custom_tp/siemens_emb"},
         {1, 1, "tableWidget_custom_tp_2", "custom_tp/siemens_usr"},
@@ -207,13 +207,13 @@ private slots:
             QCOMPARE(pages->iconSize(), QSize(50, 30));
             QVERIFY(!pages->tabIcon(0).isNull() && !pages->tabIcon(1).isNull());
         }
-        for (const QString& suffix : {"", "_2", "_3", "_4", "_5", "_6", "_7"}) {
-            QVERIFY(child<QPushButton>(chooser, "pushButton_open_tp" + suffix)->isHidden());
-            QVERIFY(child<QPushButton>(chooser, "pushButton_save_tp" + suffix)->isHidden());
+        for (const char* suffix : {"", "_2", "_3", "_4", "_5", "_6", "_7"}) {
+            QVERIFY(child<QPushButton>(chooser, QStringLiteral("pushButton_open_tp") + suffix)->isHidden());
+            QVERIFY(child<QPushButton>(chooser, QStringLiteral("pushButton_save_tp") + suffix)->isHidden());
         }
-        for (const QString& suffix : {"_3", "_4", "_6"}) {
-            QVERIFY(!child<QPushButton>(chooser, "pushButton_new_tp" + suffix)->isEnabled());
-            QVERIFY(!child<QPushButton>(chooser, "pushButton_edit_tp" + suffix)->isEnabled());
+        for (const char* suffix : {"_3", "_4", "_6"}) {
+            QVERIFY(!child<QPushButton>(chooser, QStringLiteral("pushButton_new_tp") + suffix)->isEnabled());
+            QVERIFY(!child<QPushButton>(chooser, QStringLiteral("pushButton_edit_tp") + suffix)->isEnabled());
         }
         QCOMPARE(child<QLabel>(chooser, "label_test")->text(), QStringLiteral("-"));
         QTableView* view = child<QTableView>(chooser, "tableView");
@@ -247,31 +247,31 @@ private slots:
     void listOrder()
     {
         QFETCH(int, page);
-        const PageSpec spec = planPages().at(page);
+        const ListPage target = planPages().at(page);
         TempAppDir dir;
-        dir.write(spec.folder + "/a.csv", QByteArray(30, 'x'));
-        dir.write(spec.folder + "/b.csv", QByteArray(10, 'x'));
-        dir.write(spec.folder + "/c.csv", QByteArray(10, 'x'));
-        dir.write(spec.folder + "/d.csv", QByteArray(20, 'x'));
-        dir.write(spec.folder + "/.hidden.csv", QByteArray(25, 'x'));
-        QVERIFY(QFile::link(dir.filePath(spec.folder + "/a.csv"), dir.filePath(spec.folder + "/link.csv")));
-        QDir().mkpath(dir.filePath(spec.folder + "/sub"));
+        dir.write(target.folder + "/a.csv", QByteArray(30, 'x'));
+        dir.write(target.folder + "/b.csv", QByteArray(10, 'x'));
+        dir.write(target.folder + "/c.csv", QByteArray(10, 'x'));
+        dir.write(target.folder + "/d.csv", QByteArray(20, 'x'));
+        dir.write(target.folder + "/.hidden.csv", QByteArray(25, 'x'));
+        QVERIFY(QFile::link(dir.filePath(target.folder + "/a.csv"), dir.filePath(target.folder + "/link.csv")));
+        QDir().mkpath(dir.filePath(target.folder + "/sub"));
         TestPlan chooser;
         // Smallest first, equal sizes in reverse order of their names.
-        QCOMPARE(listed(list(chooser, spec.listName)), (QStringList{"c.csv", "b.csv", "d.csv", ".hidden.csv", "a.csv"}));
-        for (const PageSpec& other : planPages())
-            if (other.listName != spec.listName)
+        QCOMPARE(listed(list(chooser, target.listName)), (QStringList{"c.csv", "b.csv", "d.csv", ".hidden.csv", "a.csv"}));
+        for (const ListPage& other : planPages())
+            if (other.listName != target.listName)
                 QCOMPARE(list(chooser, other.listName)->rowCount(), 0);
     }
 
     void listsAreNotEditable()
     {
         TempAppDir dir;
-        for (const PageSpec& spec : planPages())
-            writePlan(dir, spec.folder, "P", 1);
+        for (const ListPage& target : planPages())
+            writePlan(dir, target.folder, "P", 1);
         TestPlan chooser;
-        for (const PageSpec& spec : planPages()) {
-            QTableWidget* table = list(chooser, spec.listName);
+        for (const ListPage& target : planPages()) {
+            QTableWidget* table = list(chooser, target.listName);
             QCOMPARE(table->editTriggers(), QAbstractItemView::NoEditTriggers);
             QVERIFY(!(table->item(0, 0)->flags() & Qt::ItemIsEditable));
             QCOMPARE(table->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
@@ -288,19 +288,19 @@ private slots:
     void okTakesThePlanOfEveryPage()
     {
         QFETCH(int, page);
-        const PageSpec spec = planPages().at(page);
+        const ListPage target = planPages().at(page);
         TempAppDir dir;
         writeDatabases(dir);
-        for (const PageSpec& other : planPages())
+        for (const ListPage& other : planPages())
             writePlan(dir, other.folder, "Other", 4);
-        writePlan(dir, spec.folder, "Chosen", 2);
+        writePlan(dir, target.folder, "Chosen", 2);
         TestPlan chooser;
         chooser.setFilterText("kept");
         chooser.show();
-        showPage(chooser, spec.maker, spec.page);
-        QTableWidget* table = list(chooser, spec.listName);
+        showPage(chooser, target.maker, target.page);
+        QTableWidget* table = list(chooser, target.listName);
         const int row = rowOf(table, "Chosen.csv");
-        if (spec.maker == 0)
+        if (target.maker == 0)
             clickCell(table, row);   // the Bosch user page reads on a click
         else
             table->setCurrentCell(row, 0);
@@ -314,7 +314,7 @@ private slots:
                                                "\nSwap pressuare, kPa", "500"}));
         QCOMPARE(chooser.filterText(), QStringLiteral("kept"));
         // Taking does not change the file.
-        QCOMPARE(dir.read(spec.folder + "/Chosen.csv"), planBytes(editorPlan("Chosen", 2)));
+        QCOMPARE(dir.read(target.folder + "/Chosen.csv"), planBytes(editorPlan("Chosen", 2)));
     }
 
     void okOnTheDatabasePage()
@@ -337,9 +337,9 @@ private slots:
         QTest::addColumn<int>("maker");
         QTest::addColumn<int>("page");
         QTest::newRow("Bosch user, nothing read") << 0 << 1;
-        for (const PageSpec& spec : planPages())
-            if (spec.maker > 0)
-                QTest::newRow(qPrintable(spec.folder + ", no current row")) << spec.maker << spec.page;
+        for (const ListPage& target : planPages())
+            if (target.maker > 0)
+                QTest::newRow(qPrintable(target.folder + ", no current row")) << target.maker << target.page;
     }
 
     void okWithNothingToTakeSaysSo()
@@ -348,8 +348,8 @@ private slots:
         QFETCH(int, page);
         TempAppDir dir;
         writeDatabases(dir);
-        for (const PageSpec& spec : planPages())
-            writePlan(dir, spec.folder, "P", 1);
+        for (const ListPage& target : planPages())
+            writePlan(dir, target.folder, "P", 1);
         TestPlan chooser;
         chooser.setLanguage(1);
         chooser.show();
@@ -548,15 +548,15 @@ private slots:
         QFETCH(int, page);
         QFETCH(QString, logLine);
         QFETCH(bool, closes);
-        const PageSpec spec = planPages().at(page);
+        const ListPage target = planPages().at(page);
         TempAppDir dir;
         writeDatabases(dir);
-        writePlan(dir, spec.folder, "Small", 1);
-        writePlan(dir, spec.folder, "Large", 3);
+        writePlan(dir, target.folder, "Small", 1);
+        writePlan(dir, target.folder, "Large", 3);
         TestPlan chooser;
         chooser.show();
-        showPage(chooser, spec.maker, spec.page);
-        QTableWidget* table = list(chooser, spec.listName);
+        showPage(chooser, target.maker, target.page);
+        QTableWidget* table = list(chooser, target.listName);
         LogCapture log;
         doubleClickCell(table, table->model()->index(rowOf(table, "Large.csv"), 0));
         if (!logLine.isEmpty()) {
@@ -578,8 +578,8 @@ private slots:
     {
         TempAppDir dir;
         writeDatabases(dir);
-        for (const QString& name : {"CP1-left", "CP1-right", "CP3", "cp1"})
-            writePlan(dir, "custom_tp/delphi_usr", name, 1);
+        for (const char* name : {"CP1-left", "CP1-right", "CP3", "cp1"})
+            writePlan(dir, "custom_tp/delphi_usr", QString::fromLatin1(name), 1);
         TestPlan chooser;
         chooser.show();
         QLineEdit* filter = child<QLineEdit>(chooser, "lineEdit_filter_id_5");
@@ -931,7 +931,7 @@ private slots:
         chooser.setLanguage(language);
         QCOMPARE(chooser.language(), language);
         QCOMPARE(child<QLabel>(chooser, "label")->text(), texts.at(0));
-        for (const QString& name : {"tabWidget_bd", "tabWidget_bd_2", "tabWidget_bd_3", "tabWidget_bd_4"}) {
+        for (const char* name : {"tabWidget_bd", "tabWidget_bd_2", "tabWidget_bd_3", "tabWidget_bd_4"}) {
             QCOMPARE(child<QTabWidget>(chooser, name)->tabText(0), texts.at(1));
             QCOMPARE(child<QTabWidget>(chooser, name)->tabText(1), texts.at(2));
         }
