@@ -1,0 +1,335 @@
+#include "unit1.h"
+
+#include "blockstream.h"
+#include "flashboxes.h"
+#include "ui_unit1.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QRadioButton>
+#include <QThread>
+#include <QTimer>
+
+using namespace korvflash;
+
+static void initKorvflashResources()
+{
+    Q_INIT_RESOURCE(korvflash);
+}
+
+namespace {
+
+// Pauses inside one exchange with a board: after the report goes out, and
+// around the reading of its reply.
+constexpr unsigned long kAfterSendMs = 10;
+constexpr unsigned long kAroundReadMs = 1;
+constexpr unsigned long kBeforeBlockMs = 1;
+
+std::unique_ptr<QIODevice> openFromWorkingFolder(const QString& fileName)
+{
+    auto file = std::make_unique<QFile>(QDir::current().absoluteFilePath(fileName));
+    if (!file->open(QIODevice::ReadOnly))
+        return nullptr;
+    return file;
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent)
+    : TForm1(JvHidDeviceController::defaultLibraryPath(), parent)
+{
+}
+
+TForm1::TForm1(const QString& hidapiPath, QWidget* parent)
+    : QWidget(parent)
+    , ui(std::make_unique<Ui::TForm1>())
+    , m_openImage(openFromWorkingFolder)
+{
+    initKorvflashResources();
+    ui->setupUi(this);
+
+    QFont waitFont = ui->Label2->font();
+    waitFont.setPixelSize(19);
+    ui->Label2->setFont(waitFont);
+    ui->Label2->hide();
+
+    JvHidDeviceController1 = new JvHidDeviceController(hidapiPath, this);
+    JvHidDeviceController1->setObjectName(QStringLiteral("JvHidDeviceController1"));
+    JvHidDeviceController1->OnEnumerate = [this](const std::shared_ptr<JvHidDevice>& device, int index) {
+        return JvHidDeviceController1Enumerate(device, index);
+    };
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    connect(ui->Button8, &QPushButton::clicked, this, &TForm1::Button8Click);
+    Timer1->start();
+}
+
+TForm1::~TForm1() = default;
+
+const DeviceType* TForm1::chosenDevice() const
+{
+    for (const DeviceType& row : deviceTable()) {
+        const auto* radio = findChild<QRadioButton*>(QLatin1String(row.radioButton));
+        if (radio && radio->isChecked())
+            return &row;
+    }
+    return nullptr;
+}
+
+void TForm1::Timer1Timer()
+{
+    runOperation(Operation::Poll);
+}
+
+bool TForm1::JvHidDeviceController1Enumerate(const std::shared_ptr<JvHidDevice>& device, int /*index*/)
+{
+    const DeviceType* chosen = chosenDevice();
+    if (!chosen || device->vendorId() != chosen->vendorId || device->productId() != chosen->productId)
+        return true;
+    CurrentDevice = device;
+    FeatureLength = device->featureReportLength();
+    ++m_matched;
+    // A device with longer reports than the buffer still gets only what the
+    // buffer holds, and never writes past it.
+    const int length = FeatureReport::transferLength(FeatureLength);
+    const auto op = Operation(PendingOp);
+
+    FeatureReport::clearForTransfer(ReportBuffer);
+    FeatureReport::fillRequest(ReportBuffer, op, quint16(BlockCounter - 1), ChunkBuffer);
+    if (device->setFeature(ReportBuffer.data(), length) < 0)
+        m_transferFailed = true;
+    QThread::msleep(kAfterSendMs);
+
+    QThread::msleep(kAroundReadMs);
+    FeatureReport::clearForTransfer(ReportBuffer);
+    const int got = device->getFeature(ReportBuffer.data(), length);
+    QThread::msleep(kAroundReadMs);
+    // The bootloader may restart the board as soon as it has the finish
+    // command, so a missing reply to that one is no failure.
+    if (got < 0 && op != Operation::Finish)
+        m_transferFailed = true;
+    if (op == Operation::ReadyQuery)
+        DeviceReady = FeatureReport::hasReadinessAnswer(ReportBuffer, got) ? 1 : 0;
+    ui->Label60->setText(texts::connected);
+    return true;
+}
+
+// One operation reaches the boards only through an enumeration: every
+// plugged board of the chosen type gets it.
+TForm1::Outcome TForm1::runOperation(Operation op)
+{
+    PendingOp = int(op);
+    m_matched = 0;
+    m_transferFailed = false;
+    JvHidDeviceController1->Enumerate();
+    ui->Label60->setText(m_matched > 0 ? texts::connected : texts::notConnected);
+    if (m_matched == 0)
+        return Outcome::Disconnected;
+    return m_transferFailed ? Outcome::TransferFailed : Outcome::Ok;
+}
+
+void TForm1::Button8Click()
+{
+    if (m_flashing) {
+        // During the ready wait the button is the way out.
+        if (m_readyWaitRunning && !m_cancelRequested) {
+            m_cancelRequested = true;
+            emit cancelRequested();
+        }
+        return;
+    }
+    if (ui->Label60->text() == texts::notConnected) {
+        showError(texts::notConnected);
+        return;
+    }
+    const DeviceType* chosen = chosenDevice();
+    std::unique_ptr<QIODevice> image = chosen ? m_openImage(QString::fromLatin1(chosen->imageFile)) : nullptr;
+    if (!image) {
+        showError(texts::fileNotAvailable);
+        return;
+    }
+    // The block index is 16 bits: a larger image would wrap it and overwrite
+    // the start of the firmware, so it is refused before anything is sent.
+    if (!BlockStream::fitsBlockIndex(image->size())) {
+        image.reset();
+        showError(texts::fileTooLarge);
+        return;
+    }
+    beginReflash();
+    const Outcome outcome = runReflash(*image);
+    image.reset();
+    endReflash();
+    reportOutcome(outcome);
+}
+
+TForm1::Outcome TForm1::runReflash(QIODevice& image)
+{
+    Outcome outcome = runOperation(Operation::Start);
+    if (outcome != Outcome::Ok)
+        return outcome;
+    pause(m_timings.startWaitMs);
+
+    outcome = waitUntilReady();
+    if (outcome != Outcome::Ok)
+        return outcome;
+
+    outcome = runOperation(Operation::Prepare);
+    if (outcome != Outcome::Ok)
+        return outcome;
+    pause(m_timings.prepareWaitMs);
+
+    outcome = sendImage(image);
+    if (outcome != Outcome::Ok)
+        return outcome;
+    image.close();
+    pause(m_timings.closeWaitMs);
+
+    return runOperation(Operation::Finish);
+}
+
+TForm1::Outcome TForm1::waitUntilReady()
+{
+    DeviceReady = 0;
+    const QDeadlineTimer deadline(m_timings.readyTimeoutMs);
+    offerCancel(true);
+    Outcome outcome = Outcome::Ok;
+    do {
+        outcome = runOperation(Operation::ReadyQuery);
+        if (outcome != Outcome::Ok)
+            break;
+        if (!pause(m_timings.readyQueryPauseMs)) {
+            outcome = Outcome::Cancelled;
+            break;
+        }
+        if (!DeviceReady && deadline.hasExpired()) {
+            outcome = Outcome::NotReady;
+            break;
+        }
+    } while (!DeviceReady);
+    offerCancel(false);
+    return outcome;
+}
+
+TForm1::Outcome TForm1::sendImage(QIODevice& image)
+{
+    BlockStream stream(&image);
+    ImageBlock block;
+    for (;;) {
+        QCoreApplication::processEvents();
+        const BlockStream::Next next = stream.next(block);
+        if (next == BlockStream::Next::Finished)
+            return Outcome::Ok;
+        if (next == BlockStream::Next::ReadFailed)
+            return Outcome::FileReadFailed;
+        ChunkBuffer = block.data;
+        QThread::msleep(kBeforeBlockMs);
+        BlockCounter = block.counter;
+        const Outcome sent = runOperation(Operation::DataBlock);
+        BlockCounter = block.counter + 1;
+        if (sent != Outcome::Ok)
+            return sent;
+    }
+}
+
+// Waits `ms` while the window goes on answering; false when the operator
+// cancelled during the wait.
+bool TForm1::pause(int ms)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QCoreApplication::processEvents();
+    while (!m_cancelRequested) {
+        const qint64 left = ms - elapsed.elapsed();
+        if (left <= 0)
+            break;
+        QEventLoop loop;
+        QTimer::singleShot(int(left), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+        connect(this, &TForm1::cancelRequested, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return !m_cancelRequested;
+}
+
+void TForm1::offerCancel(bool offered)
+{
+    m_readyWaitRunning = offered;
+    m_cancelRequested = false;
+    ui->Button8->setText(offered ? texts::cancel : texts::reflash);
+    ui->Button8->setEnabled(offered);
+}
+
+void TForm1::beginReflash()
+{
+    m_flashing = true;
+    Timer1->stop();
+    ui->Button8->setEnabled(false);
+    // The board and the image stay what they were when the reflash began.
+    ui->GroupBox1->setEnabled(false);
+    ui->Label2->show();
+    QCoreApplication::processEvents();
+}
+
+void TForm1::endReflash()
+{
+    ui->Label2->hide();
+    ui->Button8->setText(texts::reflash);
+    ui->Button8->setEnabled(true);
+    ui->GroupBox1->setEnabled(true);
+    Timer1->start();
+    m_flashing = false;
+    m_readyWaitRunning = false;
+    m_cancelRequested = false;
+}
+
+void TForm1::reportOutcome(Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::Ok:
+        showBox(this, {QMessageBox::Information, texts::information, texts::reflashDone});
+        return;
+    case Outcome::Disconnected: showError(texts::deviceDisconnected); return;
+    case Outcome::TransferFailed: showError(texts::transferFailed); return;
+    case Outcome::NotReady: showError(texts::deviceNotReady); return;
+    case Outcome::Cancelled: showError(texts::reflashCancelled); return;
+    case Outcome::FileReadFailed: showError(texts::fileReadError); return;
+    }
+}
+
+void TForm1::showError(const QString& text)
+{
+    showBox(this, {QMessageBox::Critical, texts::error, text});
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    // Closing in the middle would leave the board with half an image.
+    if (m_flashing) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+namespace korvflash {
+
+void registerFormFont()
+{
+    const QString family = QStringLiteral("MS Sans Serif");
+    if (QFontDatabase().families().contains(family))
+        return;
+    const QString path = QStringLiteral("/usr/share/wine/fonts/ms_sans_serif.ttf");
+    if (QFileInfo::exists(path))
+        QFontDatabase::addApplicationFont(path);
+}
+
+} // namespace korvflash

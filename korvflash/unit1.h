@@ -1,0 +1,120 @@
+#pragma once
+// The flasher's one window: pick a board, watch whether it is plugged in,
+// and send it a firmware image through its bootloader.
+
+#include "devicetable.h"
+#include "featurereport.h"
+#include "hidcontroller.h"
+
+#include <QIODevice>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QTimer;
+namespace Ui {
+class TForm1;
+}
+
+namespace korvflash {
+
+// The reflash's waits. The defaults are what the bootloader needs; tests
+// shorten them.
+struct FlashTimings {
+    int startWaitMs = 2000;        // the bootloader takes over after the start command
+    int readyQueryPauseMs = 100;   // between two ready queries
+    int readyTimeoutMs = 30000;    // give up on a board that never says ready
+    int prepareWaitMs = 1000;      // the bootloader erases after the prepare command
+    int closeWaitMs = 500;         // before the finish command
+};
+
+// Opens a firmware image for reading, or gives nullptr.
+using ImageOpener = std::function<std::unique_ptr<QIODevice>(const QString& fileName)>;
+
+// The messages of the window, in one place.
+namespace texts {
+inline const QString connected = QStringLiteral("CONNECTED");
+inline const QString notConnected = QStringLiteral("NOT CONNECTED");
+inline const QString error = QStringLiteral("Error");
+inline const QString information = QStringLiteral("Information");
+inline const QString fileNotAvailable = QStringLiteral("file not available");
+inline const QString fileTooLarge = QStringLiteral("file too large");
+inline const QString fileReadError = QStringLiteral("file read error");
+inline const QString deviceNotReady = QStringLiteral("device not ready");
+inline const QString deviceDisconnected = QStringLiteral("device disconnected");
+inline const QString transferFailed = QStringLiteral("transfer failed");
+inline const QString reflashCancelled = QStringLiteral("reflash cancelled");
+inline const QString reflashDone = QStringLiteral("reflash done");
+inline const QString reflash = QStringLiteral("reflash");
+inline const QString cancel = QStringLiteral("Cancel");
+} // namespace texts
+
+} // namespace korvflash
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    // `hidapiPath` is hidapi without prefix and suffix ("<folder>/hidapi").
+    explicit TForm1(const QString& hidapiPath, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    void setTimings(const korvflash::FlashTimings& timings) { m_timings = timings; }
+    void setImageOpener(korvflash::ImageOpener opener) { m_openImage = std::move(opener); }
+    bool reflashRunning() const { return m_flashing; }
+
+    // The window's event handlers.
+    void Timer1Timer();
+    bool JvHidDeviceController1Enumerate(const std::shared_ptr<korvflash::JvHidDevice>& device, int index);
+    void Button8Click();
+
+signals:
+    void cancelRequested();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    enum class Outcome { Ok, Disconnected, TransferFailed, NotReady, Cancelled, FileReadFailed };
+
+    const korvflash::DeviceType* chosenDevice() const;
+    Outcome runOperation(korvflash::Operation op);
+    Outcome runReflash(QIODevice& image);
+    Outcome waitUntilReady();
+    Outcome sendImage(QIODevice& image);
+    bool pause(int ms);
+    void offerCancel(bool offered);
+    void beginReflash();
+    void endReflash();
+    void reportOutcome(Outcome outcome);
+    void showError(const QString& text);
+
+    std::unique_ptr<Ui::TForm1> ui;
+    QTimer* Timer1 = nullptr;
+    korvflash::JvHidDeviceController* JvHidDeviceController1 = nullptr;
+
+    int PendingOp = 0;
+    std::shared_ptr<korvflash::JvHidDevice> CurrentDevice;
+    int FeatureLength = 0;
+    korvflash::ReportBytes ReportBuffer{};
+    korvflash::ChunkBytes ChunkBuffer{};
+    int BlockCounter = 0;
+    int DeviceReady = 0;
+
+    // What the last enumeration found: boards of the chosen type, and
+    // whether a transfer to one of them failed.
+    int m_matched = 0;
+    bool m_transferFailed = false;
+
+    bool m_flashing = false;
+    bool m_readyWaitRunning = false;
+    bool m_cancelRequested = false;
+    korvflash::FlashTimings m_timings;
+    korvflash::ImageOpener m_openImage;
+};
+
+namespace korvflash {
+// Registers MS Sans Serif from Wine's fonts where the system lacks it, so
+// the form lays out as designed.
+void registerFormFont();
+} // namespace korvflash
