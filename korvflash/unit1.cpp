@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QRadioButton>
 #include <QThread>
 #include <QTimer>
@@ -31,6 +32,19 @@ namespace {
 constexpr unsigned long kAfterSendMs = 10;
 constexpr unsigned long kAroundReadMs = 1;
 constexpr unsigned long kBeforeBlockMs = 1;
+
+// WAIT stands out at 19 pixels. Where MS Sans Serif is a bitmap font
+// without that size, a scalable sans of similar shape takes its place.
+QFont waitFont(QFont font)
+{
+    font.setPixelSize(19);
+    if (QFontInfo(font).pixelSize() != 19) {
+        // Both the family and the family list: the form's list would win.
+        font.setFamily(QStringLiteral("Arial"));
+        font.setFamilies({QStringLiteral("Arial")});
+    }
+    return font;
+}
 
 std::unique_ptr<QIODevice> openFromWorkingFolder(const QString& fileName)
 {
@@ -55,9 +69,7 @@ TForm1::TForm1(const QString& hidapiPath, QWidget* parent)
     initKorvflashResources();
     ui->setupUi(this);
 
-    QFont waitFont = ui->Label2->font();
-    waitFont.setPixelSize(19);
-    ui->Label2->setFont(waitFont);
+    ui->Label2->setFont(waitFont(ui->Label2->font()));
     ui->Label2->hide();
 
     JvHidDeviceController1 = new JvHidDeviceController(hidapiPath, this);

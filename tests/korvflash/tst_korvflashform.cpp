@@ -60,6 +60,7 @@ private slots:
 
         QCOMPARE(w.Label2->text(), QStringLiteral("WAIT"));
         QCOMPARE(w.Label2->font().pixelSize(), 19);
+        QCOMPARE(QFontInfo(w.Label2->font()).pixelSize(), 19);
         QVERIFY(w.Label2->isHidden());
         QVERIFY(w.Label2->y() > image->y() + image->height() - 1);
         QCOMPARE(w.Button8->text(), QStringLiteral("reflash"));
