@@ -2,6 +2,7 @@
 // boards/, include it here and add one line.
 
 #include "board.h"
+#include "boards/bootloaderboard.h"
 #include "boards/echoboard.h"
 
 namespace sim {
@@ -10,6 +11,9 @@ const std::vector<BoardType>& boardTypes()
 {
     static const std::vector<BoardType> types = {
         {"echo", 0, 0, [] { return std::make_unique<EchoBoard>(); }},
+        // A board in its bootloader keeps its application's IDs: plug it
+        // by kind with the IDs of the board it stands for.
+        {"bootloader", 0, 0, [] { return std::make_unique<BootloaderBoard>(); }},
     };
     return types;
 }

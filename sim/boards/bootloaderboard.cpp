@@ -1,0 +1,155 @@
+#include "bootloaderboard.h"
+
+#include "../../korvflash/readiness.h"   // the one readiness answer, shared with the flasher
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace sim {
+
+namespace {
+
+constexpr size_t kDataOffset = 4;
+constexpr size_t kChunk = 250;
+constexpr size_t kPage = 512;
+
+} // namespace
+
+BootloaderBoard::BootloaderBoard()
+    : m_plugged(std::chrono::steady_clock::now())
+{
+}
+
+// The bootloader speaks only USB.
+Bytes BootloaderBoard::answer(const Bytes&)
+{
+    return {};
+}
+
+Bytes BootloaderBoard::answerReport(const Bytes& report)
+{
+    m_lastStatusSize = 0;
+    m_reportTimes.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - m_plugged).count());
+    Bytes reply(kReportSize, 0);
+    if (report.size() < kDataOffset) {
+        ++m_protocolErrors;
+        return reply;
+    }
+    std::copy_n(report.begin() + 1, 3, reply.begin() + 1);
+    reply[kReportSize - 1] = uint8_t(m_reportTimes.size() & 0xFF);
+
+    const uint8_t command = report[1];
+    const uint8_t argument = report[2];
+    if (command == 0xFF && argument == 0x01) {
+        ++m_polls;
+    } else if (command == 0xFF && argument == 0x04) {
+        ++m_starts;
+        m_phase = Phase::Started;
+        m_readyQueriesSinceStart = 0;
+    } else if (command == 0x06) {
+        ++m_readyQueries;
+        if (m_phase == Phase::Started && m_readyAfter >= 0 && m_readyQueriesSinceStart++ >= m_readyAfter)
+            m_phase = Phase::Ready;
+        if (m_phase == Phase::Ready)
+            std::copy(std::begin(korvflash::kReadinessAnswer), std::end(korvflash::kReadinessAnswer),
+                      reply.begin() + korvflash::kReadinessOffset);
+    } else if (command == 0x09) {
+        ++m_prepares;
+        if (m_phase != Phase::Ready)
+            ++m_protocolErrors;
+        m_blocks.clear();
+        m_phase = Phase::Prepared;
+    } else if (command == 0x03) {
+        if (m_phase != Phase::Prepared)
+            ++m_protocolErrors;
+        takeBlock(report);
+    } else if (command == 0x05) {
+        ++m_finishes;
+        if (m_phase != Phase::Prepared)
+            ++m_protocolErrors;
+        m_phase = Phase::Finished;
+    } else {
+        ++m_protocolErrors;
+    }
+    return reply;
+}
+
+void BootloaderBoard::takeBlock(const Bytes& report)
+{
+    const unsigned index = unsigned(report[2]) | unsigned(report[3]) << 8;
+    // Blocks come in order from 0; anything else is a lost or repeated block.
+    if (index != (m_blocks.empty() ? 0u : m_lastIndex + 1))
+        ++m_protocolErrors;
+    Bytes data(kChunk, 0);
+    const size_t available = report.size() > kDataOffset ? std::min(kChunk, report.size() - kDataOffset) : 0;
+    std::copy_n(report.begin() + kDataOffset, available, data.begin());
+    m_blocks[index] = data;
+    m_lastIndex = index;
+    ++m_blocksTaken;
+}
+
+size_t BootloaderBoard::blockOffset(unsigned index)
+{
+    return size_t(index / 3) * kPage + size_t(index % 3) * kChunk;
+}
+
+size_t BootloaderBoard::blockLength(unsigned index)
+{
+    return index % 3 == 2 ? kPage - 2 * kChunk : kChunk;
+}
+
+Bytes BootloaderBoard::flash() const
+{
+    if (m_blocks.empty())
+        return {};
+    const unsigned last = m_blocks.rbegin()->first;
+    Bytes image(blockOffset(last) + blockLength(last), 0);
+    for (const auto& [index, data] : m_blocks)
+        std::copy_n(data.begin(), blockLength(index), image.begin() + blockOffset(index));
+    return image;
+}
+
+bool BootloaderBoard::setInput(const std::string& name, double value)
+{
+    if (name != "ready_after")
+        return false;
+    m_readyAfter = int(value);
+    return true;
+}
+
+bool BootloaderBoard::value(const std::string& name, double& out) const
+{
+    const std::string timePrefix = "report_time:";
+    if (name.compare(0, timePrefix.size(), timePrefix) == 0) {
+        const long at = std::strtol(name.c_str() + timePrefix.size(), nullptr, 10);
+        if (at < 0 || size_t(at) >= m_reportTimes.size())
+            return false;
+        out = m_reportTimes[size_t(at)];
+        return true;
+    }
+    const std::string bytePrefix = "flash_byte:";
+    if (name.compare(0, bytePrefix.size(), bytePrefix) == 0) {
+        const long at = std::strtol(name.c_str() + bytePrefix.size(), nullptr, 10);
+        const Bytes image = flash();
+        if (at < 0 || size_t(at) >= image.size())
+            return false;
+        out = image[size_t(at)];
+        return true;
+    }
+    if (name == "flash_size") {
+        out = double(flash().size());
+        return true;
+    }
+    const std::map<std::string, double> counters = {
+        {"reports", double(m_reportTimes.size())}, {"starts", m_starts}, {"ready_queries", m_readyQueries},
+        {"prepares", m_prepares}, {"blocks", m_blocksTaken}, {"finishes", m_finishes}, {"polls", m_polls},
+        {"protocol_errors", m_protocolErrors}, {"last_index", double(m_lastIndex)},
+    };
+    const auto found = counters.find(name);
+    if (found == counters.end())
+        return false;
+    out = found->second;
+    return true;
+}
+
+} // namespace sim

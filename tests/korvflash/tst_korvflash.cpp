@@ -1,0 +1,611 @@
+// korvflash against the simulated stand: the connection state, every
+// command's bytes in order, the image in numbered blocks, and each way a
+// reflash can end.
+
+#include "support/simstand.h"
+#include "support/testsupport.h"
+
+#include "flashtestsupport.h"
+#include "readiness.h"
+#include "unit1.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+
+using namespace korvanetest;
+using namespace flashtest;
+
+namespace {
+
+constexpr quint16 kFmVendor = 0x1251;
+constexpr quint16 kFmProduct = 0x5201;
+
+// What a report the board received asks for.
+QString commandOf(const QByteArray& report)
+{
+    const quint8 command = quint8(report.at(1));
+    const quint8 argument = quint8(report.at(2));
+    if (command == 0xFF && argument == 0x01)
+        return "poll";
+    if (command == 0xFF && argument == 0x04)
+        return "start";
+    if (command == 0x06)
+        return "ready";
+    if (command == 0x09)
+        return "prepare";
+    if (command == 0x03)
+        return "block";
+    if (command == 0x05)
+        return "finish";
+    return "unknown";
+}
+
+QStringList commandsOf(const QList<QByteArray>& reports)
+{
+    QStringList commands;
+    for (const QByteArray& report : reports)
+        commands << commandOf(report);
+    return commands;
+}
+
+// The commands of a reflash that got through: start, `readyQueries`
+// queries, prepare, `blocks` blocks, finish.
+QStringList wholeReflash(int readyQueries, int blocks)
+{
+    QStringList commands{"start"};
+    for (int i = 0; i < readyQueries; ++i)
+        commands << "ready";
+    commands << "prepare";
+    for (int i = 0; i < blocks; ++i)
+        commands << "block";
+    commands << "finish";
+    return commands;
+}
+
+QByteArray patterned(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((i * 13 + i / 256 + 5) & 0xFF);
+    return bytes;
+}
+
+// True while this process holds `path` open.
+bool isOpenInProcess(const QString& path)
+{
+    const QString wanted = QFileInfo(path).canonicalFilePath();
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : fds.entryList(QDir::Files | QDir::System)) {
+        if (QFileInfo(fds.filePath(fd)).symLinkTarget() == wanted)
+            return true;
+    }
+    return false;
+}
+
+// Makes the test's folder the working folder, as Korvane does when it
+// starts korvflash, and puts the old one back.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const QString& path) : m_old(QDir::currentPath()) { QDir::setCurrent(path); }
+    ~WorkingFolder() { QDir::setCurrent(m_old); }
+
+private:
+    QString m_old;
+};
+
+// Runs `action` once, as soon as `ready` holds, while the form's waits keep
+// the event loop turning.
+void whenTrue(QObject* context, std::function<bool()> ready, std::function<void()> action)
+{
+    auto* timer = new QTimer(context);
+    QObject::connect(timer, &QTimer::timeout, context, [timer, ready, action]() {
+        if (!ready())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        action();
+    });
+    timer->start(1);
+}
+
+// Gives `good` bytes, then fails every read.
+class FailingImage : public QIODevice {
+public:
+    explicit FailingImage(qint64 good) : m_good(good) { open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        if (m_good <= 0)
+            return -1;
+        const qint64 n = qMin(maxSize, m_good);
+        std::fill(data, data + n, char(0x3C));
+        m_good -= n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    qint64 m_good;
+};
+
+// One test's stand: a temporary folder with the simulated hidapi, the
+// working folder there, and the flasher's window loading hidapi from it.
+struct Bench {
+    TempAppDir dir;
+    SimStand stand{dir};
+    WorkingFolder cwd{dir.path()};
+    BoxRecorder boxes;
+    TForm1 form{dir.path() + "/hidapi"};
+    FormWidgets w{&form};
+
+    Bench()
+    {
+        korvflash::FlashTimings quick;
+        quick.startWaitMs = 0;
+        quick.readyQueryPauseMs = 5;
+        quick.prepareWaitMs = 0;
+        quick.closeWaitMs = 0;
+        form.setTimings(quick);
+        form.show();
+    }
+
+    int plugBootloader(quint16 vendor = kFmVendor, quint16 product = kFmProduct, int readyAfter = 2)
+    {
+        const int device = stand.plug(vendor, product, "bootloader");
+        stand.setInput(device, "ready_after", readyAfter);
+        return device;
+    }
+
+    // Chooses CP FM and lets one poll find the board; the board's log then
+    // starts empty.
+    void chooseFlowMeter(std::initializer_list<int> devices)
+    {
+        w.RadioButton1->setChecked(true);
+        form.Timer1Timer();
+        for (int device : devices)
+            stand.clearLog(device);
+    }
+
+    double value(int device, const QString& name)
+    {
+        return stand.value(device, name.toLatin1().constData()).value_or(-1);
+    }
+
+    QByteArray flash(int device)
+    {
+        QByteArray bytes;
+        const int size = int(value(device, "flash_size"));
+        for (int i = 0; i < size; ++i)
+            bytes += char(int(value(device, QStringLiteral("flash_byte:%1").arg(i))));
+        return bytes;
+    }
+};
+
+} // namespace
+
+class TestKorvflash : public QObject {
+    Q_OBJECT
+
+private slots:
+    void connectionState_data()
+    {
+        QTest::addColumn<bool>("choose");
+        QTest::addColumn<int>("position");   // of the board among three devices, -1: absent
+        QTest::addColumn<QString>("state");
+        QTest::newRow("no choice") << false << 0 << "NOT CONNECTED";
+        QTest::newRow("first of three") << true << 0 << "CONNECTED";
+        QTest::newRow("second of three") << true << 1 << "CONNECTED";
+        QTest::newRow("last of three") << true << 2 << "CONNECTED";
+        QTest::newRow("only other devices") << true << -1 << "NOT CONNECTED";
+    }
+
+    void connectionState()
+    {
+        QFETCH(bool, choose);
+        QFETCH(int, position);
+        QFETCH(QString, state);
+        Bench bench;
+        QVERIFY2(bench.stand.isValid(), qPrintable(bench.stand.errorString()));
+        // Other devices: another board of the stand, and one that shares
+        // the vendor but not the product.
+        const QList<QPair<quint16, quint16>> others{{0x5631, 0x5346}, {kFmVendor, 0x5202}};
+        int board = -1;
+        for (int slot = 0, other = 0; slot < 3; ++slot) {
+            if (slot == position)
+                board = bench.plugBootloader();
+            else if (other < others.size()) {
+                bench.stand.plug(others[other].first, others[other].second, "echo");
+                ++other;
+            }
+        }
+        if (choose)
+            bench.w.RadioButton1->setChecked(true);
+
+        bench.form.Timer1Timer();
+        QCOMPARE(bench.w.Label60->text(), state);
+        if (board > 0) {
+            // The board got a poll when chosen, and nothing when not.
+            QCOMPARE(commandsOf(bench.stand.reports(board)), choose ? QStringList{"poll"} : QStringList{});
+        }
+    }
+
+    void timerFollowsPlugAndUnplug()
+    {
+        Bench bench;
+        QVERIFY2(bench.stand.isValid(), qPrintable(bench.stand.errorString()));
+        bench.w.RadioButton1->setChecked(true);
+        const int board = bench.plugBootloader();
+        QTRY_COMPARE_WITH_TIMEOUT(bench.w.Label60->text(), QStringLiteral("CONNECTED"), 10000);
+        QVERIFY(bench.stand.unplug(board));
+        QTRY_COMPARE_WITH_TIMEOUT(bench.w.Label60->text(), QStringLiteral("NOT CONNECTED"), 10000);
+        // Picking another type drops the board too.
+        bench.plugBootloader();
+        QTRY_COMPARE_WITH_TIMEOUT(bench.w.Label60->text(), QStringLiteral("CONNECTED"), 10000);
+        bench.w.RadioButton3->setChecked(true);
+        QTRY_COMPARE_WITH_TIMEOUT(bench.w.Label60->text(), QStringLiteral("NOT CONNECTED"), 10000);
+    }
+
+    void pollBytes()
+    {
+        Bench bench;
+        QVERIFY2(bench.stand.isValid(), qPrintable(bench.stand.errorString()));
+        const int board = bench.plugBootloader();
+        bench.w.RadioButton1->setChecked(true);
+        bench.form.Timer1Timer();
+        const QList<QByteArray> reports = bench.stand.reports(board);
+        QCOMPARE(reports.size(), 1);
+        QCOMPARE(reports[0], QByteArray::fromHex("00ff01") + QByteArray(253, '\0'));
+        QCOMPARE(bench.stand.readCount(board), 1);
+    }
+
+    void imageTravelsInNumberedBlocks_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QList<int>>("imageBytes");   // per block, in index order
+        QTest::newRow("empty") << 0 << QList<int>{0, 0, 0};
+        QTest::newRow("500") << 500 << QList<int>{250, 250, 0, 0, 0};
+        QTest::newRow("512") << 512 << QList<int>{250, 250, 12, 0, 0, 0};
+        QTest::newRow("1000") << 1000 << QList<int>{250, 250, 12, 250, 238, 0, 0, 0};
+        QTest::newRow("1024") << 1024 << QList<int>{250, 250, 12, 250, 250, 12, 0, 0, 0};
+        QTest::newRow("1025") << 1025 << QList<int>{250, 250, 12, 250, 250, 12, 1, 0, 0, 0};
+    }
+
+    void imageTravelsInNumberedBlocks()
+    {
+        QFETCH(int, size);
+        QFETCH(QList<int>, imageBytes);
+        Bench bench;
+        QVERIFY2(bench.stand.isValid(), qPrintable(bench.stand.errorString()));
+        const QByteArray image = patterned(size);
+        bench.dir.write("1.cpfm", image);
+        const int board = bench.plugBootloader();
+        bench.chooseFlowMeter({board});
+
+        bench.form.Button8Click();
+
+        QCOMPARE(bench.boxes.texts(), QStringList{"reflash done"});
+        QCOMPARE(bench.boxes.shown[0].title, QStringLiteral("Information"));
+        const QList<QByteArray> reports = bench.stand.reports(board);
+        QCOMPARE(commandsOf(reports), wholeReflash(3, imageBytes.size()));
+
+        const QList<QByteArray> blocks = reports.mid(5, imageBytes.size());
+        QByteArray joined;
+        for (int i = 0; i < blocks.size(); ++i) {
+            const QByteArray& block = blocks[i];
+            QCOMPARE(quint8(block[2]) | quint8(block[3]) << 8, i);
+            const QByteArray data = block.mid(4, 250);
+            QCOMPARE(data.mid(imageBytes[i]), QByteArray(250 - imageBytes[i], '\0'));
+            joined += data.left(imageBytes[i]);
+        }
+        QCOMPARE(joined, image);
+
+        // The board put the blocks together into its pages: the image,
+        // padded with zeros to the end of the last block.
+        QCOMPARE(bench.value(board, "protocol_errors"), 0.0);
+        const QByteArray flash = bench.flash(board);
+        QVERIFY(flash.size() >= image.size());
+        QCOMPARE(flash.left(size), image);
+        QCOMPARE(flash.mid(size), QByteArray(flash.size() - size, '\0'));
+        QVERIFY(bench.w.idle());
+    }
+
+    void everyCommandsBytesInOrderWithTheRealWaits()
+    {
+        Bench bench;
+        QVERIFY2(bench.stand.isValid(), qPrintable(bench.stand.errorString()));
+        bench.form.setTimings(korvflash::FlashTimings());
+        const QByteArray image = patterned(600);
+        bench.dir.write("1.cpfm", image);
+        const int board = bench.plugBootloader(kFmVendor, kFmProduct, 1);
+        bench.w.RadioButton1->setChecked(true);
+        bench.form.Timer1Timer();
+        const int before = int(bench.value(board, "reports"));
+        bench.stand.clearLog(board);
+
+        bench.form.Button8Click();
+
+        QCOMPARE(bench.boxes.texts(), QStringList{"reflash done"});
+        const QList<QByteArray> reports = bench.stand.reports(board);
+        QCOMPARE(commandsOf(reports), wholeReflash(2, 4 + 3));
+        // Each report is followed by one read of the reply...
+        QCOMPARE(bench.stand.readCount(board), reports.size());
+        for (int i = 0; i < reports.size(); ++i) {
+            const QByteArray& r = reports[i];
+            QCOMPARE(r.size(), 256);
+            QCOMPARE(quint8(r[0]), quint8(0));
+            QCOMPARE(quint8(r[254]), quint8(0));
+            // ...and byte 255 is what the reply to the report before left
+            // there: the board numbers its replies.
+            QCOMPARE(quint8(r[255]), quint8((before + i) & 0xFF));
+            if (commandOf(r) != "block")
+                QCOMPARE(r.mid(4, 250), QByteArray(250, '\0'));
+        }
+        QCOMPARE(reports[0].left(4), QByteArray::fromHex("00ff0400"));
+        QCOMPARE(reports[1].left(4), QByteArray::fromHex("00060000"));
+        QCOMPARE(reports[2].left(4), QByteArray::fromHex("00060000"));
+        QCOMPARE(reports[3].left(4), QByteArray::fromHex("00090000"));
+        const QList<QByteArray> expectedHeads{QByteArray::fromHex("00030000"), QByteArray::fromHex("00030100"),
+                                              QByteArray::fromHex("00030200"), QByteArray::fromHex("00030300"),
+                                              QByteArray::fromHex("00030400"), QByteArray::fromHex("00030500"),
+                                              QByteArray::fromHex("00030600")};
+        for (int i = 0; i < expectedHeads.size(); ++i)
+            QCOMPARE(reports[4 + i].left(4), expectedHeads[i]);
+        QCOMPARE(reports[4].mid(4, 250), image.mid(0, 250));
+        QCOMPARE(reports[6].mid(4, 250), image.mid(500, 12) + QByteArray(238, '\0'));
+        QCOMPARE(reports[7].mid(4, 250), image.mid(512, 88) + QByteArray(162, '\0'));
+        QCOMPARE(reports.last().left(4), QByteArray::fromHex("00050000"));
+
+        // The board's clock: at least 2 s from the start to the first ready
+        // query, 100 ms between queries, 1 s after the prepare and 0.5 s
+        // before the finish.
+        auto at = [&](int i) { return bench.value(board, QStringLiteral("report_time:%1").arg(before + i)); };
+        QVERIFY2(at(1) - at(0) >= 2.0, qPrintable(QString::number(at(1) - at(0))));
+        QVERIFY(at(2) - at(1) >= 0.1);
+        QVERIFY(at(4) - at(3) >= 1.0);
+        QVERIFY(at(reports.size() - 1) - at(reports.size() - 2) >= 0.5);
+    }
+
+    void twoBoardsBothGetEveryOperation()
+    {
+        Bench bench;
+        QVERIFY2(bench.stand.isValid(), qPrintable(bench.stand.errorString()));
+        bench.dir.write("1.cpfm", patterned(700));
+        const int first = bench.plugBootloader();
+        bench.stand.plug(0x5631, 0x5346, "echo");
+        const int second = bench.plugBootloader();
+        bench.chooseFlowMeter({first, second});
+
+        bench.form.Button8Click();
+
+        QCOMPARE(bench.boxes.texts(), QStringList{"reflash done"});
+        const QList<QByteArray> one = bench.stand.reports(first);
+        const QList<QByteArray> two = bench.stand.reports(second);
+        QCOMPARE(commandsOf(one), wholeReflash(3, 4 + 3));
+        QCOMPARE(one.size(), two.size());
+        for (int i = 0; i < one.size(); ++i)
+            QCOMPARE(two[i].left(255), one[i].left(255));
+        QCOMPARE(bench.flash(second), bench.flash(first));
+    }
+
+    void notConnectedSendsNothing()
+    {
+        Bench bench;
+        QVERIFY2(bench.stand.isValid(), qPrintable(bench.stand.errorString()));
+        bench.dir.write("1.cpfm", patterned(100));
+        const int other = bench.plugBootloader(0xC251, 0x1701);
+        bench.chooseFlowMeter({other});
+        QCOMPARE(bench.w.Label60->text(), QStringLiteral("NOT CONNECTED"));
+
+        bench.form.Button8Click();
+
+        QCOMPARE(bench.boxes.texts(), QStringList{"NOT CONNECTED"});
+        QCOMPARE(bench.boxes.shown[0].title, QStringLiteral("Error"));
+        QVERIFY(bench.stand.reports(other).isEmpty());
+        QVERIFY(bench.w.idle());
+    }
+
+    void missingImageSendsNothing()
+    {
+        Bench bench;
+        QVERIFY2(bench.stand.isValid(), qPrintable(bench.stand.errorString()));
+        bench.dir.write("1.tnvd", patterned(100));   // another board's image
+        const int board = bench.plugBootloader();
+        bench.chooseFlowMeter({board});
+        QCOMPARE(bench.w.Label60->text(), QStringLiteral("CONNECTED"));
+
+        bench.form.Button8Click();
+
+        QCOMPARE(bench.boxes.texts(), QStringList{"file not available"});
+        QCOMPARE(bench.boxes.shown[0].title, QStringLiteral("Error"));
+        QVERIFY(bench.stand.reports(board).isEmpty());
+        QVERIFY(bench.w.idle());
+    }
+
+    void tooLargeImageIsRefusedBeforeAnythingIsSent()
+    {
+        Bench bench;
+        QVERIFY2(bench.stand.isValid(), qPrintable(bench.stand.errorString()));
+        const QString path = bench.dir.write("1.cpfm", QByteArray());
+        QFile file(path);
+        QVERIFY(file.resize(21844LL * 512 + 251));   // one byte past the 16-bit index
+        const int board = bench.plugBootloader();
+        bench.chooseFlowMeter({board});
+
+        bench.form.Button8Click();
+
+        QCOMPARE(bench.boxes.texts(), QStringList{"file too large"});
+        QVERIFY(bench.stand.reports(board).isEmpty());
+        QVERIFY(!isOpenInProcess(path));
+        QVERIFY(bench.w.idle());
+    }
+
+    void readyTimeOut()
+    {
+        Bench bench;
+        QVERIFY2(bench.stand.isValid(), qPrintable(bench.stand.errorString()));
+        korvflash::FlashTimings timings;
+        timings.startWaitMs = 0;
+        timings.readyQueryPauseMs = 20;
+        timings.readyTimeoutMs = 300;
+        bench.form.setTimings(timings);
+        const QString path = bench.dir.write("1.cpfm", patterned(100));
+        const int board = bench.plugBootloader(kFmVendor, kFmProduct, -1);
+        bench.chooseFlowMeter({board});
+        bench.boxes.onShow = [&](const korvflash::FlashBox&) {
+            // The box comes with the window restored and the image closed.
+            QVERIFY(bench.w.idle());
+            QVERIFY(!isOpenInProcess(path));
+        };
+
+        bench.form.Button8Click();
+
+        QCOMPARE(bench.boxes.texts(), QStringList{"device not ready"});
+        QCOMPARE(bench.boxes.shown[0].title, QStringLiteral("Error"));
+        const QStringList commands = commandsOf(bench.stand.reports(board));
+        QCOMPARE(commands.first(), QStringLiteral("start"));
+        QVERIFY(commands.count("ready") >= 1);
+        QCOMPARE(commands.count("ready"), commands.size() - 1);   // no prepare, no block
+        QVERIFY(bench.w.idle());
+    }
+
+    void cancelDuringTheReadyWait()
+    {
+        Bench bench;
+        QVERIFY2(bench.stand.isValid(), qPrintable(bench.stand.errorString()));
+        const QString path = bench.dir.write("1.cpfm", patterned(100));
+        const int board = bench.plugBootloader(kFmVendor, kFmProduct, -1);
+        bench.chooseFlowMeter({board});
+        bool checkedDuringWait = false;
+        whenTrue(&bench.form, [&] { return bench.stand.reports(board).size() >= 3; }, [&] {
+            // While the board is waited for: WAIT shows, the button offers
+            // Cancel, the choice and the window close are locked.
+            QVERIFY(bench.w.Label2->isVisible());
+            QVERIFY(!bench.w.Timer1->isActive());
+            QCOMPARE(bench.w.Button8->text(), QStringLiteral("Cancel"));
+            QVERIFY(bench.w.Button8->isEnabled());
+            QVERIFY(!bench.form.findChild<QGroupBox*>("GroupBox1")->isEnabled());
+            bench.w.RadioButton3->click();
+            QVERIFY(bench.w.RadioButton1->isChecked());
+            QVERIFY(!bench.form.close());
+            QVERIFY(bench.form.isVisible());
+            QVERIFY(isOpenInProcess(path));
+            checkedDuringWait = true;
+            bench.w.Button8->click();
+        });
+
+        bench.form.Button8Click();
+
+        QVERIFY(checkedDuringWait);
+        QCOMPARE(bench.boxes.texts(), QStringList{"reflash cancelled"});
+        const QStringList commands = commandsOf(bench.stand.reports(board));
+        QVERIFY(!commands.contains("prepare"));
+        QVERIFY(!commands.contains("block"));
+        QVERIFY(!isOpenInProcess(path));
+        QVERIFY(bench.w.idle());
+        QVERIFY(bench.form.close());
+    }
+
+    void transferFailureAtTheStart()
+    {
+        Bench bench;
+        QVERIFY2(bench.stand.isValid(), qPrintable(bench.stand.errorString()));
+        bench.dir.write("1.cpfm", patterned(100));
+        const int board = bench.plugBootloader();
+        bench.chooseFlowMeter({board});
+        bench.stand.fault(board, SIMSTAND_FAULT_SILENCE, -1);
+
+        bench.form.Button8Click();
+
+        QCOMPARE(bench.boxes.texts(), QStringList{"transfer failed"});
+        QCOMPARE(commandsOf(bench.stand.reports(board)), QStringList{"start"});
+        QVERIFY(bench.w.idle());
+    }
+
+    void transferFailureAmongTheBlocks()
+    {
+        Bench bench;
+        QVERIFY2(bench.stand.isValid(), qPrintable(bench.stand.errorString()));
+        const QString path = bench.dir.write("1.cpfm", patterned(3000));
+        const int board = bench.plugBootloader();
+        bench.chooseFlowMeter({board});
+        whenTrue(&bench.form, [&] { return commandsOf(bench.stand.reports(board)).count("block") >= 2; },
+                 [&] { bench.stand.fault(board, SIMSTAND_FAULT_SILENCE, -1); });
+
+        bench.form.Button8Click();
+
+        QCOMPARE(bench.boxes.texts(), QStringList{"transfer failed"});
+        const QStringList commands = commandsOf(bench.stand.reports(board));
+        // The failed block is the last thing the board received.
+        QCOMPARE(commands.last(), QStringLiteral("block"));
+        QVERIFY(commands.count("block") < 3 * 6 + 3);
+        QVERIFY(!commands.contains("finish"));
+        QVERIFY(!isOpenInProcess(path));
+        QVERIFY(bench.w.idle());
+    }
+
+    void unpluggedBetweenTwoBlocks()
+    {
+        Bench bench;
+        QVERIFY2(bench.stand.isValid(), qPrintable(bench.stand.errorString()));
+        bench.dir.write("1.cpfm", patterned(3000));
+        const int board = bench.plugBootloader();
+        bench.chooseFlowMeter({board});
+        whenTrue(&bench.form, [&] { return commandsOf(bench.stand.reports(board)).count("block") >= 2; },
+                 [&] { bench.stand.unplug(board); });
+
+        bench.form.Button8Click();
+
+        QCOMPARE(bench.boxes.texts(), QStringList{"device disconnected"});
+        QCOMPARE(commandsOf(bench.stand.reports(board)), wholeReflash(3, 2).mid(0, 7));
+        QCOMPARE(bench.w.Label60->text(), QStringLiteral("NOT CONNECTED"));
+        QVERIFY(bench.w.idle());
+    }
+
+    void unpluggedInTheMiddleOfATransfer()
+    {
+        Bench bench;
+        QVERIFY2(bench.stand.isValid(), qPrintable(bench.stand.errorString()));
+        bench.dir.write("1.cpfm", patterned(3000));
+        const int board = bench.plugBootloader();
+        bench.chooseFlowMeter({board});
+        // start, 3 ready queries, prepare, 2 blocks; the board vanishes as
+        // the 3rd block goes out.
+        QVERIFY(bench.stand.unplugAfter(board, 8));
+
+        bench.form.Button8Click();
+
+        QCOMPARE(bench.boxes.texts(), QStringList{"transfer failed"});
+        QCOMPARE(commandsOf(bench.stand.reports(board)), wholeReflash(3, 2).mid(0, 7));
+        QVERIFY(bench.w.idle());
+        bench.form.Timer1Timer();
+        QCOMPARE(bench.w.Label60->text(), QStringLiteral("NOT CONNECTED"));
+    }
+
+    void failedImageReadStopsTheBlocks()
+    {
+        Bench bench;
+        QVERIFY2(bench.stand.isValid(), qPrintable(bench.stand.errorString()));
+        bench.dir.write("1.cpfm", patterned(10));
+        bench.form.setImageOpener([](const QString& name) -> std::unique_ptr<QIODevice> {
+            if (name != "1.cpfm")
+                return nullptr;
+            return std::make_unique<FailingImage>(600);
+        });
+        const int board = bench.plugBootloader();
+        bench.chooseFlowMeter({board});
+
+        bench.form.Button8Click();
+
+        QCOMPARE(bench.boxes.texts(), QStringList{"file read error"});
+        // 600 bytes: 250, 250, 12, 88; then the read fails: no zero blocks,
+        // no finish.
+        QCOMPARE(commandsOf(bench.stand.reports(board)), wholeReflash(3, 4).mid(0, 9));
+        QVERIFY(bench.w.idle());
+    }
+};
+
+KORVANE_TEST_MAIN(TestKorvflash)
+#include "tst_korvflash.moc"
