@@ -5,8 +5,7 @@
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("boorloader V1.0"));
-    korvflash::registerFormFont();
+    korvflash::prepareApplication();
     TForm1 form;
     form.show();
     return application.exec();

@@ -111,6 +111,14 @@ bool TForm1::JvHidDeviceController1Enumerate(const std::shared_ptr<JvHidDevice>&
     CurrentDevice = device;
     FeatureLength = device->featureReportLength();
     ++m_matched;
+    exchangeWith(*device);
+    ui->Label60->setText(texts::connected);
+    return true;
+}
+
+// Sends the pending operation to one board and reads its reply.
+void TForm1::exchangeWith(JvHidDevice& device)
+{
     // A device with longer reports than the buffer still gets only what the
     // buffer holds, and never writes past it.
     const int length = FeatureReport::transferLength(FeatureLength);
@@ -118,13 +126,13 @@ bool TForm1::JvHidDeviceController1Enumerate(const std::shared_ptr<JvHidDevice>&
 
     FeatureReport::clearForTransfer(ReportBuffer);
     FeatureReport::fillRequest(ReportBuffer, op, quint16(BlockCounter - 1), ChunkBuffer);
-    if (device->setFeature(ReportBuffer.data(), length) < 0)
+    if (device.setFeature(ReportBuffer.data(), length) < 0)
         m_transferFailed = true;
     QThread::msleep(kAfterSendMs);
 
     QThread::msleep(kAroundReadMs);
     FeatureReport::clearForTransfer(ReportBuffer);
-    const int got = device->getFeature(ReportBuffer.data(), length);
+    const int got = device.getFeature(ReportBuffer.data(), length);
     QThread::msleep(kAroundReadMs);
     // The bootloader may restart the board as soon as it has the finish
     // command, so a missing reply to that one is no failure.
@@ -132,8 +140,6 @@ bool TForm1::JvHidDeviceController1Enumerate(const std::shared_ptr<JvHidDevice>&
         m_transferFailed = true;
     if (op == Operation::ReadyQuery)
         DeviceReady = FeatureReport::hasReadinessAnswer(ReportBuffer, got) ? 1 : 0;
-    ui->Label60->setText(texts::connected);
-    return true;
 }
 
 // One operation reaches the boards only through an enumeration: every
@@ -342,6 +348,12 @@ void registerFormFont()
     const QString path = QStringLiteral("/usr/share/wine/fonts/ms_sans_serif.ttf");
     if (QFileInfo::exists(path))
         QFontDatabase::addApplicationFont(path);
+}
+
+void prepareApplication()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("boorloader V1.0"));
+    registerFormFont();
 }
 
 } // namespace korvflash

@@ -78,6 +78,7 @@ private:
     enum class Outcome { Ok, Disconnected, TransferFailed, NotReady, Cancelled, FileReadFailed };
 
     const korvflash::DeviceType* chosenDevice() const;
+    void exchangeWith(korvflash::JvHidDevice& device);
     Outcome runOperation(korvflash::Operation op);
     Outcome runReflash(QIODevice& image);
     Outcome waitUntilReady();
@@ -117,4 +118,7 @@ namespace korvflash {
 // Registers MS Sans Serif from Wine's fonts where the system lacks it, so
 // the form lays out as designed.
 void registerFormFont();
+// What the program sets up before its window: the application's title
+// ("boorloader V1.0", as the program has always called itself) and the font.
+void prepareApplication();
 } // namespace korvflash

@@ -368,6 +368,24 @@ private slots:
         QVERIFY(at(reports.size() - 1) - at(reports.size() - 2) >= 0.5);
     }
 
+    void noReplyToTheFinishIsStillDone()
+    {
+        Bench bench;
+        QVERIFY2(bench.stand.isValid(), qPrintable(bench.stand.errorString()));
+        bench.dir.write("1.cpfm", patterned(300));
+        const int board = bench.plugBootloader();
+        bench.chooseFlowMeter({board});
+        // A board may restart as soon as it has the finish command: its
+        // reply to it never comes.
+        whenTrue(&bench.form, [&] { return commandsOf(bench.stand.reports(board)).count("block") == 5; },
+                 [&] { bench.stand.fault(board, SIMSTAND_FAULT_SILENCE, 1); });
+
+        bench.form.Button8Click();
+
+        QCOMPARE(commandsOf(bench.stand.reports(board)), wholeReflash(3, 5));
+        QCOMPARE(bench.boxes.texts(), QStringList{"reflash done"});
+    }
+
     void twoBoardsBothGetEveryOperation()
     {
         Bench bench;

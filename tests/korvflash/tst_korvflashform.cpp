@@ -7,6 +7,7 @@
 #include "readiness.h"
 #include "unit1.h"
 
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QTabWidget>
@@ -20,7 +21,13 @@ class TestKorvflashForm : public QObject {
     static QString noHidapi() { return QDir::tempPath() + "/korvflash-no-such-folder/hidapi"; }
 
 private slots:
-    void initTestCase() { korvflash::registerFormFont(); }
+    void initTestCase() { korvflash::prepareApplication(); }
+
+    void applicationTitleAndFont()
+    {
+        QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("boorloader V1.0"));
+        QVERIFY(QFontDatabase().families().contains(QStringLiteral("MS Sans Serif")));
+    }
 
     void formAsDesigned()
     {
