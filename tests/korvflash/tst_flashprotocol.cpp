@@ -1,6 +1,7 @@
 // The flasher's pure parts: the bytes of each command, the readiness answer,
 // the transfer length, and how an image is cut into numbered blocks.
 
+#include "failingimage.h"
 #include "support/testsupport.h"
 
 #include "blockstream.h"
@@ -49,27 +50,6 @@ QList<StreamedBlock> streamAll(const QByteArray& image, bool* readFailed = nullp
     return blocks;
 }
 
-// Gives `good` bytes, then fails every read.
-class FailingDevice : public QIODevice {
-public:
-    explicit FailingDevice(qint64 good) : m_good(good) { open(QIODevice::ReadOnly); }
-    bool isSequential() const override { return true; }
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override
-    {
-        if (m_good <= 0)
-            return -1;
-        const qint64 n = qMin(maxSize, m_good);
-        std::fill(data, data + n, char(0x5A));
-        m_good -= n;
-        return n;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    qint64 m_good;
-};
 
 } // namespace
 
@@ -248,7 +228,7 @@ private slots:
 
     void readFailureEndsTheStream()
     {
-        FailingDevice device(300);
+        flashtest::FailingImage device(300);
         BlockStream stream(&device);
         ImageBlock block;
         QCOMPARE(stream.next(block), BlockStream::Next::Block);

@@ -2,6 +2,7 @@
 // command's bytes in order, the image in numbered blocks, and each way a
 // reflash can end.
 
+#include "failingimage.h"
 #include "support/simstand.h"
 #include "support/testsupport.h"
 
@@ -109,27 +110,6 @@ void whenTrue(QObject* context, std::function<bool()> ready, std::function<void(
     timer->start(1);
 }
 
-// Gives `good` bytes, then fails every read.
-class FailingImage : public QIODevice {
-public:
-    explicit FailingImage(qint64 good) : m_good(good) { open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
-    bool isSequential() const override { return true; }
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override
-    {
-        if (m_good <= 0)
-            return -1;
-        const qint64 n = qMin(maxSize, m_good);
-        std::fill(data, data + n, char(0x3C));
-        m_good -= n;
-        return n;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    qint64 m_good;
-};
 
 // One test's stand: a temporary folder with the simulated hidapi, the
 // working folder there, and the flasher's window loading hidapi from it.
@@ -610,7 +590,7 @@ private slots:
         bench.form.setImageOpener([](const QString& name) -> std::unique_ptr<QIODevice> {
             if (name != "1.cpfm")
                 return nullptr;
-            return std::make_unique<FailingImage>(600);
+            return std::make_unique<flashtest::FailingImage>(600, char(0x3C));
         });
         const int board = bench.plugBootloader();
         bench.chooseFlowMeter({board});

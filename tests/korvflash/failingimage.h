@@ -1,0 +1,35 @@
+#pragma once
+// An image file whose reads start failing: `good` bytes of `fill`, then
+// every read returns -1, as a disk or network file gone bad would.
+
+#include <QIODevice>
+#include <algorithm>
+
+namespace flashtest {
+
+class FailingImage : public QIODevice {
+public:
+    explicit FailingImage(qint64 good, char fill = char(0x5A)) : m_good(good), m_fill(fill)
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        if (m_good <= 0)
+            return -1;
+        const qint64 n = qMin(maxSize, m_good);
+        std::fill(data, data + n, m_fill);
+        m_good -= n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    qint64 m_good;
+    char m_fill;
+};
+
+} // namespace flashtest
