@@ -4,7 +4,9 @@
 #include "app/messagebox.h"
 #include "app/platform.h"
 #include "app/seams.h"
+#include "link/connection.h"
 #include "link/deviceconfig.h"
+#include "tnvd/tnvd.h"
 
 #include <QAction>
 #include "app/log.h"
@@ -218,7 +220,9 @@ void MainWindow::setLanguage(int language)
         apply(actSettingsForAll, t.settings, t.settingsTip);
         apply(aboutAct, t.about, t.aboutTip);
     }
-    // The panels take the code in every case (they join here later).
+    // The panels take the code in every case.
+    if (tnvd)
+        tnvd->setLanguage(language);
 }
 
 QString MainWindow::loadStyleSheet(QWidget* parent, const QString& name)
@@ -316,20 +320,38 @@ void MainWindow::on_actSettingsEn_Clicked(bool) {}
 void MainWindow::on_actSettingsRus_Clicked(bool) {}
 void MainWindow::on_actSettingsItl_Clicked(bool) {}
 
-void MainWindow::createPanels() {}
+void MainWindow::createPanels()
+{
+    // The bench connects and starts polling while it is constructed.
+    tnvd = new Tnvd(nullptr);
+}
 
 void MainWindow::styleWidgets(const QString& styleSheet)
 {
+    tnvd->setStyleSheet(styleSheet);
     ui->centralWidget->setStyleSheet(styleSheet);
     QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"));
     if (fusion)
         fusion->setParent(this);
+    tnvd->setStyle(fusion);
     ui->centralWidget->setStyle(fusion);
 }
 
 void MainWindow::wirePanels() {}
-void MainWindow::insertTabs() {}
-void MainWindow::loadPanelSettings() {}
+
+void MainWindow::insertTabs()
+{
+    // CP TESTER, FLOW METER, TEST BENCH is the order of the tabs.
+    ui->tabWidget->insertTab(2, tnvd, QStringLiteral("TEST BENCH"));
+    ui->tabWidget->setCurrentIndex(0);
+}
+
+void MainWindow::loadPanelSettings()
+{
+    tnvd->connection()->loadSettings(QStringLiteral("./config.ini"));
+    tnvd->announceComPorts();
+}
+
 void MainWindow::createGlobalSettings() {}
 
 void MainWindow::applyDeviceSelection()

@@ -8,6 +8,7 @@
 
 class QAction;
 class QMenu;
+class Tnvd;
 
 namespace Ui {
 class MainWindow;
@@ -35,6 +36,7 @@ public:
     bool saveFile(const QString& name);
 
     QTabWidget* tabWidget() const;
+    Tnvd* tnvdPanel() const { return tnvd; }
 
 private slots:
     void open();
@@ -86,6 +88,9 @@ private:
     QAction* actSettingsItl = nullptr;
     QMenu* languageMenu = nullptr;
     QMenu* configMenu = nullptr;
+
+    // The device panels: made without a parent, owned by their tabs.
+    Tnvd* tnvd = nullptr;
 
     // Until the global settings exist, the language they start with.
     int m_language = 1;

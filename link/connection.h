@@ -94,6 +94,9 @@ public:
     int deviceIndex() const { return m_deviceIndex; }
     void setDeviceIndex(int index) { m_deviceIndex = index; }
     bool isLinkOpen() const { return m_uartProt || m_usbProt; }
+    // Whether the link open now is a serial one, whatever the interface
+    // choice says (it may have changed since the link was opened).
+    bool isSerialLinkOpen() const { return m_uartProt != nullptr; }
 
     // The test bench's settings block; the pointer lives as long as the
     // Connection.

@@ -4,6 +4,7 @@
 #include "board.h"
 #include "boards/bootloaderboard.h"
 #include "boards/echoboard.h"
+#include "boards/tnvdboard.h"
 
 namespace sim {
 
@@ -14,6 +15,7 @@ const std::vector<BoardType>& boardTypes()
         // A board in its bootloader keeps its application's IDs: plug it
         // by kind with the IDs of the board it stands for.
         {"bootloader", 0, 0, [] { return std::make_unique<BootloaderBoard>(); }},
+        {"tnvd", 0xC251, 0x1701, [] { return std::make_unique<TnvdBoard>(); }},
     };
     return types;
 }

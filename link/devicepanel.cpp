@@ -1,0 +1,248 @@
+#include "link/devicepanel.h"
+
+#include "app/log.h"
+#include "link/connection.h"
+
+#include <QAbstractButton>
+#include <QIcon>
+#include <QThread>
+#include <QTimer>
+#include <exception>
+
+const QString DevicePanel::powerOnIcon = QStringLiteral(":/new/icon/pics/power_on.png");
+const QString DevicePanel::powerOffIcon = QStringLiteral(":/new/icon/pics/power_off.png");
+
+namespace {
+
+// Long enough for the device to let go of the old handle, short enough that
+// the window hardly notices.
+constexpr int kDefaultReconnectPauseMs = 200;
+int g_reconnectPauseMs = kDefaultReconnectPauseMs;
+
+// Partners report their link as connected this many times after start, so
+// panels wired after the constructors' connect attempts still hear it.
+constexpr int kStartRefreshReports = 10;
+
+void qtFatal(const QString& line)
+{
+    qFatal("%s", qPrintable(line));
+}
+
+DevicePanel::FatalHandler& fatalHandler()
+{
+    static DevicePanel::FatalHandler handler = qtFatal;
+    return handler;
+}
+
+} // namespace
+
+PartnerAction partnerAction(int code, int connectCode, int disconnectCode)
+{
+    if (code == LinkCode::Connected)
+        return PartnerAction::ShowConnected;
+    if (code == LinkCode::NotConnected)
+        return PartnerAction::ShowDisconnected;
+    if (code == connectCode)
+        return PartnerAction::Connect;
+    if (code == disconnectCode)
+        return PartnerAction::Disconnect;
+    return PartnerAction::None;
+}
+
+DevicePanel::DevicePanel(QWidget* parent, int disconnectPeriodMs)
+    : QWidget(parent)
+    , m_exchangeTimer(new QTimer(this))
+    , m_linkCheckTimer(new QTimer(this))
+    , m_disconnectTimer(new QTimer(this))
+    , m_disconnectPeriodMs(disconnectPeriodMs)
+{
+    m_disconnectTimer->setInterval(disconnectPeriodMs);
+    connect(m_linkCheckTimer, &QTimer::timeout, this, &DevicePanel::noConnection);
+    connect(m_disconnectTimer, &QTimer::timeout, this, &DevicePanel::disconnect_timeout);
+}
+
+void DevicePanel::setLinkButtons(QAbstractButton* own, QAbstractButton* partner2, QAbstractButton* partner3)
+{
+    m_linkButton = own;
+    m_partner2 = partner2;
+    m_partner3 = partner3;
+    connect(m_linkButton, &QAbstractButton::toggled, this, &DevicePanel::connectionToggled);
+}
+
+void DevicePanel::setExchangePeriod(int ms)
+{
+    m_exchangeTimer->setInterval(ms);
+}
+
+void DevicePanel::setLinkCheckPeriod(int ms)
+{
+    m_linkCheckTimer->setInterval(ms);
+}
+
+void DevicePanel::setDisconnectPeriod(int ms)
+{
+    m_disconnectPeriodMs = ms;
+    m_disconnectTimer->setInterval(ms);
+}
+
+int DevicePanel::connectDevice()
+{
+    if (!m_connection)
+        return -1;
+    if (m_connection->openLink() != 1) {
+        logLine(deviceName() + QStringLiteral("[WARN]: _connect() fail."));
+        return -2;
+    }
+    m_exchangeTimer->start();
+    m_disconnectTimer->stop();
+    onConnected();
+    emit con_state(LinkCode::Connected);
+    return 1;
+}
+
+int DevicePanel::disconnectDevice()
+{
+    m_exchangeTimer->stop();
+    if (m_connection)
+        m_connection->closeLink();
+    onDisconnected();
+    emit con_state(LinkCode::Disconnecting);
+    m_disconnectTimer->start(m_disconnectPeriodMs);
+    return 1;
+}
+
+void DevicePanel::setConnectedIcon(bool on)
+{
+    m_connected = on;
+    if (m_linkButton)
+        m_linkButton->setIcon(QIcon(on ? powerOnIcon : powerOffIcon));
+}
+
+bool DevicePanel::tryConnect()
+{
+    setConnectedIcon(false);
+    if (connectDevice() != 1)
+        return false;
+    logLine(QStringLiteral("[Ok] Connect device"));
+    setConnectedIcon(true);
+    return true;
+}
+
+void DevicePanel::disconnectLink()
+{
+    disconnectDevice();
+    setConnectedIcon(false);
+}
+
+void DevicePanel::connectionToggled(bool on)
+{
+    onConnectionToggled(on);
+    if (!on) {
+        disconnectLink();
+        return;
+    }
+    m_linkCheckTimer->start();
+    if (tryConnect())
+        return;
+    // openLink() closed whatever was open before it failed. Unchecking the
+    // button disconnects through this very slot; when nobody had checked it
+    // (a partner's request, the reconnect) the panel must still end up
+    // disconnected, or its exchange timer would keep ticking on a closed
+    // link and its partners would never hear code 3.
+    if (m_linkButton && m_linkButton->isChecked())
+        m_linkButton->setChecked(false);
+    else
+        disconnectLink();
+}
+
+void DevicePanel::noConnection()
+{
+    dataValid = false;
+}
+
+void DevicePanel::disconnect_timeout()
+{
+    onDisconnectTimeout();
+    emit con_state(LinkCode::NotConnected);
+}
+
+void DevicePanel::on_buttConnect_2_toggled(bool on)
+{
+    emit con_state(on ? LinkCode::Partner2On : LinkCode::Partner2Off);
+}
+
+void DevicePanel::on_buttConnect_3_toggled(bool on)
+{
+    emit con_state(on ? LinkCode::Partner3On : LinkCode::Partner3Off);
+}
+
+void DevicePanel::handlePartnerCode(QAbstractButton* button, int code, int connectCode, int disconnectCode)
+{
+    switch (partnerAction(code, connectCode, disconnectCode)) {
+    case PartnerAction::ShowConnected:
+        // A change of state runs the button's own handler, as a click would.
+        button->setIcon(QIcon(powerOnIcon));
+        button->setChecked(true);
+        break;
+    case PartnerAction::ShowDisconnected:
+        button->setIcon(QIcon(powerOffIcon));
+        button->setChecked(false);
+        break;
+    case PartnerAction::Connect:
+        connectionToggled(true);
+        break;
+    case PartnerAction::Disconnect:
+        onPartnerDisconnectRequest();
+        break;
+    case PartnerAction::None:
+        break;
+    }
+}
+
+void DevicePanel::reportConnectedAtStart()
+{
+    if (m_refreshCount >= kStartRefreshReports)
+        return;
+    // Counted before the emit: the partners' echo may bring us back here.
+    ++m_refreshCount;
+    emit con_state(LinkCode::Connected);
+}
+
+void DevicePanel::reconnectAfterFailedExchange()
+{
+    disconnectLink();
+    pauseBeforeReconnect();
+    connectionToggled(true);
+}
+
+void DevicePanel::setReconnectPauseMs(int ms)
+{
+    g_reconnectPauseMs = ms < 0 ? 0 : ms;
+}
+
+int DevicePanel::reconnectPauseMs()
+{
+    return g_reconnectPauseMs;
+}
+
+void DevicePanel::pauseBeforeReconnect()
+{
+    if (g_reconnectPauseMs > 0)
+        QThread::msleep(static_cast<unsigned long>(g_reconnectPauseMs));
+}
+
+void DevicePanel::setFatalHandler(FatalHandler handler)
+{
+    fatalHandler() = handler ? std::move(handler) : FatalHandler(qtFatal);
+}
+
+void DevicePanel::runExchangeGuarded(const std::function<void()>& exchange)
+{
+    try {
+        exchange();
+    } catch (const std::exception&) {
+        fatalHandler()(QStringLiteral("Error 1"));
+    } catch (...) {
+        fatalHandler()(QStringLiteral("Error 2"));
+    }
+}

@@ -1,0 +1,175 @@
+#pragma once
+// The link state every device panel shares (test bench, flow meter, CP
+// tester): its own link button, the two partner buttons, the exchange,
+// link-check and disconnect timers, the connected flag, the refresh counter
+// and the link-state codes of con_state(int).
+//
+// How a panel uses it:
+//
+//     class CPFm : public DevicePanel {
+//         CPFm(QWidget* parent) : DevicePanel(parent, 1500) {
+//             ui->setupUi(this);            // by-name wiring reaches on_buttConnect_2/3_toggled here
+//             m_link = new Connection(this, vid, pid, 0);
+//             setConnection(m_link);
+//             setLinkButtons(ui->buttConnect, ui->buttConnect_2, ui->buttConnect_3);
+//             connect(exchangeTimer(), &QTimer::timeout, this, &CPFm::RxTxHandler);
+//             setExchangePeriod(287);
+//             setLinkCheckPeriod(sharedDeviceConfig().connectCheckTimeout);
+//             ...
+//             tryConnect();                  // starts neither the link-check nor the disconnect timer
+//         }
+//         void tnvd_con_state(int code)      { handlePartnerCode(partnerButton2(), code, 5, 6); }
+//         void cptester_con_state(int code)  { handlePartnerCode(partnerButton3(), code, 7, 8); }
+//         void setTnvdButtonVisible(bool on) { partnerButton2()->setVisible(on); }
+//     };
+//
+// Interface (stable; later additions only):
+// - DevicePanel(parent, disconnectPeriodMs): makes the three timers, none running.
+// - setConnection(Connection*), connection(); setLinkButtons(own, partner2, partner3)
+//   connects own's toggled to connectionToggled(bool); partnerButton2/3(), linkButton().
+// - exchangeTimer(), linkCheckTimer(), disconnectTimer(); setExchangePeriod(ms),
+//   setLinkCheckPeriod(ms), setDisconnectPeriod(ms).
+// - connectDevice()/disconnectDevice() (AbstractDevice), tryConnect(), disconnectLink(),
+//   setConnectedIcon(bool), isConnected().
+// - slots connectionToggled(bool), noConnection(), disconnect_timeout(),
+//   on_buttConnect_2_toggled(bool), on_buttConnect_3_toggled(bool) (wired by name:
+//   a panel never declares them again); signal con_state(int).
+// - handlePartnerCode(button, code, connectCode, disconnectCode) for the receiving slots;
+//   partnerAction(...) is the same decision without widgets.
+// - reportConnectedAtStart(): the first-ten-refreshes rule, called once per refresh.
+// - reconnectAfterFailedExchange(): disconnectLink(), the bounded pause, connectionToggled(true).
+// - runExchangeGuarded(fn): "Error 1"/"Error 2" through the fatal seam when an exception escapes.
+// - hooks: onConnected(), onDisconnected(), onDisconnectTimeout(), onConnectionToggled(bool),
+//   onPartnerDisconnectRequest() (default disconnectLink()).
+// - seams for tests: setReconnectPauseMs(ms), setFatalHandler(fn).
+
+#include "link/abstractdevice.h"
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class Connection;
+class QAbstractButton;
+class QTimer;
+
+// The link-state codes that travel in con_state(int).
+namespace LinkCode {
+constexpr int Disconnecting = 0;
+constexpr int Connected = 1;
+constexpr int NotConnected = 3;
+constexpr int Partner2On = 5;
+constexpr int Partner2Off = 6;
+constexpr int Partner3On = 7;
+constexpr int Partner3Off = 8;
+}
+
+// What a receiving slot does with one code from its partner.
+enum class PartnerAction {
+    None,
+    ShowConnected,      // partner button checked, power-on icon
+    ShowDisconnected,   // partner button unchecked, power-off icon
+    Connect,            // this panel connects its own link
+    Disconnect,         // this panel disconnects its own link
+};
+PartnerAction partnerAction(int code, int connectCode, int disconnectCode);
+
+class DevicePanel : public QWidget, public AbstractDevice {
+    Q_OBJECT
+public:
+    static const QString powerOnIcon;    // ":/new/icon/pics/power_on.png"
+    static const QString powerOffIcon;   // ":/new/icon/pics/power_off.png"
+
+    DevicePanel(QWidget* parent, int disconnectPeriodMs);
+
+    // Opens the link: 1 on success (exchange timer running, disconnect
+    // timer stopped, code 1 sent), -1 without a Connection, -2 when the
+    // link could not be opened (logged with the device tag).
+    int connectDevice() override;
+    // Stops exchanging, closes the link, sends code 0 and (re)starts the
+    // disconnect timer. Always 1.
+    int disconnectDevice() override;
+
+    // Connects and shows the outcome on the link button's icon.
+    bool tryConnect();
+    // Disconnects and shows the link as off.
+    void disconnectLink();
+    // The connected flag and the link button's icon; the checked state of
+    // the button is left alone.
+    void setConnectedIcon(bool on);
+    bool isConnected() const { return m_connected; }
+
+    Connection* connection() const { return m_connection; }
+    QTimer* exchangeTimer() const { return m_exchangeTimer; }
+    QTimer* linkCheckTimer() const { return m_linkCheckTimer; }
+    QTimer* disconnectTimer() const { return m_disconnectTimer; }
+    QAbstractButton* linkButton() const { return m_linkButton; }
+    QAbstractButton* partnerButton2() const { return m_partner2; }
+    QAbstractButton* partnerButton3() const { return m_partner3; }
+    int refreshCount() const { return m_refreshCount; }
+
+    // The pause between closing and reopening a USB link after a failed
+    // exchange, for every panel; tests set 0.
+    static void setReconnectPauseMs(int ms);
+    static int reconnectPauseMs();
+
+    // Where an exchange's escaped exception ends the program. The default
+    // is Qt's fatal message, which aborts; tests put a recorder in its place.
+    using FatalHandler = std::function<void(const QString& line)>;
+    static void setFatalHandler(FatalHandler handler);   // empty restores the default
+    // Runs `exchange`; an exception escaping it ends the program with
+    // "Error 1" (a standard exception) or "Error 2" (any other).
+    static void runExchangeGuarded(const std::function<void()>& exchange);
+
+signals:
+    void con_state(int code);
+
+public slots:
+    // The link button's handler: on starts the link-check timer and
+    // connects; off disconnects. A connect attempt that fails always leaves
+    // the panel disconnected, whoever asked for it.
+    void connectionToggled(bool on);
+    // The link-check timer: the latest status is no longer current.
+    void noConnection();
+    // The disconnect timer: tells the partners the link is still down.
+    void disconnect_timeout();
+    // The partner buttons ask their partners to connect or disconnect.
+    void on_buttConnect_2_toggled(bool on);
+    void on_buttConnect_3_toggled(bool on);
+
+protected:
+    void setConnection(Connection* connection) { m_connection = connection; }
+    void setLinkButtons(QAbstractButton* own, QAbstractButton* partner2, QAbstractButton* partner3);
+    void setExchangePeriod(int ms);
+    void setLinkCheckPeriod(int ms);
+    void setDisconnectPeriod(int ms);
+
+    // One code from a partner, for the receiving slot that shows that
+    // partner on `button`.
+    void handlePartnerCode(QAbstractButton* button, int code, int connectCode, int disconnectCode);
+    // Sends code 1 at each of the first ten refreshes after start.
+    void reportConnectedAtStart();
+    // After a failed USB exchange: close, pause briefly, open again.
+    void reconnectAfterFailedExchange();
+    // The bounded pause of reconnectAfterFailedExchange().
+    static void pauseBeforeReconnect();
+
+    // What a panel adds to the shared pattern.
+    virtual void onConnected() {}            // link open, before code 1 goes out
+    virtual void onDisconnected() {}         // link closed, before code 0 goes out
+    virtual void onDisconnectTimeout() {}    // before code 3 goes out
+    virtual void onConnectionToggled(bool) {}   // first thing in connectionToggled
+    virtual void onPartnerDisconnectRequest() { disconnectLink(); }
+
+private:
+    Connection* m_connection = nullptr;
+    QAbstractButton* m_linkButton = nullptr;
+    QAbstractButton* m_partner2 = nullptr;
+    QAbstractButton* m_partner3 = nullptr;
+    QTimer* m_exchangeTimer = nullptr;
+    QTimer* m_linkCheckTimer = nullptr;
+    QTimer* m_disconnectTimer = nullptr;
+    int m_disconnectPeriodMs;
+    bool m_connected = false;
+    int m_refreshCount = 0;
+};
