@@ -4,6 +4,7 @@
 #include "app/messagebox.h"
 #include "app/platform.h"
 #include "app/seams.h"
+#include "cpfm/cpfm.h"
 #include "link/connection.h"
 #include "link/deviceconfig.h"
 #include "tnvd/tnvd.h"
@@ -322,26 +323,39 @@ void MainWindow::on_actSettingsItl_Clicked(bool) {}
 
 void MainWindow::createPanels()
 {
-    // The bench connects and starts polling while it is constructed.
+    // Each panel connects and starts polling while it is constructed. The
+    // bench comes first: it reads "./config.ini" into the shared record the
+    // others take their periods from.
     tnvd = new Tnvd(nullptr);
+    cpfm = new CPFm(nullptr);
 }
 
 void MainWindow::styleWidgets(const QString& styleSheet)
 {
     tnvd->setStyleSheet(styleSheet);
+    cpfm->setStyleSheet(styleSheet);
     ui->centralWidget->setStyleSheet(styleSheet);
     QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"));
     if (fusion)
         fusion->setParent(this);
+    cpfm->setStyle(fusion);
     tnvd->setStyle(fusion);
     ui->centralWidget->setStyle(fusion);
 }
 
-void MainWindow::wirePanels() {}
+void MainWindow::wirePanels()
+{
+    // Each panel hears the other's link state once; the bench also tells the
+    // flow meter its serial port.
+    connect(cpfm, &DevicePanel::con_state, tnvd, &Tnvd::cpfm_con_state, Qt::UniqueConnection);
+    connect(tnvd, &DevicePanel::con_state, cpfm, &CPFm::tnvd_con_state, Qt::UniqueConnection);
+    connect(tnvd, &Tnvd::com_cp_fm_nums_changed, cpfm, &CPFm::changed_com_cp_fm_nums, Qt::UniqueConnection);
+}
 
 void MainWindow::insertTabs()
 {
     // CP TESTER, FLOW METER, TEST BENCH is the order of the tabs.
+    ui->tabWidget->insertTab(1, cpfm, QStringLiteral("FLOW METER"));
     ui->tabWidget->insertTab(2, tnvd, QStringLiteral("TEST BENCH"));
     ui->tabWidget->setCurrentIndex(0);
 }
@@ -350,6 +364,7 @@ void MainWindow::loadPanelSettings()
 {
     tnvd->connection()->loadSettings(QStringLiteral("./config.ini"));
     tnvd->announceComPorts();
+    cpfm->announceComPorts();
 }
 
 void MainWindow::createGlobalSettings() {}

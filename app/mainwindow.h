@@ -7,6 +7,7 @@
 #include <QMainWindow>
 
 class QAction;
+class CPFm;
 class QMenu;
 class Tnvd;
 
@@ -37,6 +38,7 @@ public:
 
     QTabWidget* tabWidget() const;
     Tnvd* tnvdPanel() const { return tnvd; }
+    CPFm* cpfmPanel() const { return cpfm; }
 
 private slots:
     void open();
@@ -91,6 +93,7 @@ private:
 
     // The device panels: made without a parent, owned by their tabs.
     Tnvd* tnvd = nullptr;
+    CPFm* cpfm = nullptr;
 
     // Until the global settings exist, the language they start with.
     int m_language = 1;

@@ -3,6 +3,7 @@
 
 #include "board.h"
 #include "boards/bootloaderboard.h"
+#include "boards/cpfmboard.h"
 #include "boards/echoboard.h"
 #include "boards/tnvdboard.h"
 
@@ -16,6 +17,7 @@ const std::vector<BoardType>& boardTypes()
         // by kind with the IDs of the board it stands for.
         {"bootloader", 0, 0, [] { return std::make_unique<BootloaderBoard>(); }},
         {"tnvd", 0xC251, 0x1701, [] { return std::make_unique<TnvdBoard>(); }},
+        {"cpfm", 0x1251, 0x5201, [] { return std::make_unique<CPFmBoard>(); }},
     };
     return types;
 }

@@ -1,0 +1,145 @@
+#include "cpfmboard.h"
+
+#include "../simcrc.h"
+
+#include <cmath>
+
+namespace sim {
+
+namespace {
+
+uint16_t get16(const Bytes& b, size_t at)
+{
+    return at + 1 < b.size() ? uint16_t(b[at] | (b[at + 1] << 8)) : 0;
+}
+
+void put16(Bytes& b, size_t at, int value)
+{
+    const auto v = uint16_t(value);
+    b[at] = uint8_t(v & 0xFF);
+    b[at + 1] = uint8_t(v >> 8);
+}
+
+void put32(Bytes& b, size_t at, uint32_t v)
+{
+    for (size_t i = 0; i < 4; ++i)
+        b[at + i] = uint8_t(v >> (8 * i));
+}
+
+// How long one swing of the drift takes.
+constexpr double kDriftPeriodSeconds = 7.0;
+constexpr double kPi = 3.14159265358979323846;
+
+} // namespace
+
+CPFmBoard::CPFmBoard()
+{
+    m_inputs = {
+        {"flow1", 1500},
+        {"flow1Second", 1480},
+        {"flow2", 800},
+        {"temperature1", 23.5},
+        {"temperature2", 24.1},
+        {"sensor", 0},
+        {"noise", 4},
+        {"acknowledge", 1},
+    };
+    // The meter leaves the factory with these: 500 for every point, 1000 for
+    // the switch-over value.
+    m_stored.fill(500);
+    m_stored[kCalibrationWords - 1] = 1000;
+}
+
+CPFmBoard::Request CPFmBoard::decodeRequest(const Bytes& b)
+{
+    Request r;
+    r.command = get16(b, 0);
+    for (size_t i = 0; i < r.calibration.size(); ++i)
+        r.calibration[i] = get16(b, 2 + 2 * i);
+    return r;
+}
+
+Bytes CPFmBoard::answer(const Bytes& request)
+{
+    ++m_exchanges;
+    m_seconds += secondsSinceLastCall();
+    m_request = decodeRequest(request);
+    const bool write = m_request.command == 1 && m_inputs.at("acknowledge") != 0;
+    if (write) {
+        m_stored = m_request.calibration;
+        ++m_writes;
+    }
+    return status(write);
+}
+
+uint32_t CPFmBoard::flowNow(const char* input, double phaseShift) const
+{
+    const double swing = m_inputs.at("noise") * std::sin(2 * kPi * m_seconds / kDriftPeriodSeconds + phaseShift);
+    const double flow = m_inputs.at(input) + swing;
+    return flow <= 0 ? 0u : uint32_t(std::lround(flow));
+}
+
+Bytes CPFmBoard::status(bool acknowledged) const
+{
+    Bytes s(kStatusSize, 0);
+    const auto hundredths = [this](const char* name) { return int(std::lround(m_inputs.at(name) * 100)); };
+    put16(s, 0, hundredths("temperature1"));
+    put32(s, 2, flowNow("flow1", 0));
+    put16(s, 6, hundredths("temperature2"));
+    put32(s, 8, flowNow("flow2", 2.1));
+    // Two bytes the host never reads; not zero, so a misread shows.
+    s[12] = 0xA5;
+    s[13] = 0x5A;
+    put32(s, 14, flowNow("flow1Second", 1.3));
+    s[18] = uint8_t(int(m_inputs.at("sensor")));
+    put16(s, 19, acknowledged ? 1 : 0);
+    for (size_t i = 0; i < m_stored.size(); ++i)
+        put16(s, 21 + 2 * i, m_stored[i]);
+    s[47] = crc8(s.data(), 47);
+    return s;
+}
+
+bool CPFmBoard::setInput(const std::string& name, double value)
+{
+    const auto it = m_inputs.find(name);
+    if (it == m_inputs.end())
+        return false;
+    it->second = value;
+    return true;
+}
+
+bool CPFmBoard::value(const std::string& name, double& out) const
+{
+    if (name == "exchanges") {
+        out = m_exchanges;
+        return true;
+    }
+    if (name == "writes") {
+        out = m_writes;
+        return true;
+    }
+    if (name == "command") {
+        out = m_request.command;
+        return true;
+    }
+    for (const char* stem : {"request", "stored"}) {
+        const std::string prefix(stem);
+        if (name.compare(0, prefix.size(), prefix) != 0 || name.size() == prefix.size())
+            continue;
+        const std::string digits = name.substr(prefix.size());
+        if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 2)
+            return false;
+        const size_t word = size_t(std::stoi(digits));
+        if (word >= kCalibrationWords)
+            return false;
+        out = prefix == "stored" ? m_stored[word] : m_request.calibration[word];
+        return true;
+    }
+    if (const auto it = m_inputs.find(name); it != m_inputs.end()) {
+        out = it->second;
+        return true;
+    }
+    return false;
+}
+
+} // namespace sim
