@@ -1,0 +1,181 @@
+// How much of the GUI thread polling the test bench takes, against the
+// simulated stand:
+//  1. one exchange tick (RxTxHandler) on USB and on serial, timed whole and
+//     set against the pauses it is made of (20 ms before it, then 10 ms
+//     inside a USB exchange or the 30 ms serial reply window);
+//  2. the panel polling on its exchange timer at the default 150 ms for a
+//     while: the share of wall time the ticks block the thread, the CPU time
+//     the process used, and the longest stretch the event loop was held.
+//
+//     bench_tnvd [ticks] [seconds]      (defaults 50 and 10)
+
+#include "app/seams.h"
+#include "boards/tnvdboard.h"
+#include "link/deviceconfig.h"
+#include "link/uartprot.h"
+#include "link/usbprot.h"
+#include "serialpeer.h"
+#include "simstand_api.h"
+#include "tnvd/tnvd.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLibrary>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+constexpr double kPauseBeforeMs = 20;
+
+struct Timing {
+    double meanMs = 0;
+    double minMs = 0;
+    double maxMs = 0;
+};
+
+Timing timeTicks(Tnvd& bench, int ticks)
+{
+    std::vector<double> ms;
+    for (int i = 0; i < ticks; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        bench.RxTxHandler();
+        ms.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    Timing t;
+    for (double m : ms)
+        t.meanMs += m;
+    t.meanMs /= double(ms.size());
+    t.minMs = *std::min_element(ms.begin(), ms.end());
+    t.maxMs = *std::max_element(ms.begin(), ms.end());
+    return t;
+}
+
+void reportTick(const char* link, double pausesMs, const Timing& t)
+{
+    std::printf("%-6s tick: mean %.2f ms (min %.2f, max %.2f); pauses %.0f ms; beyond them %.2f ms\n", link,
+                t.meanMs, t.minMs, t.maxMs, pausesMs, t.meanMs - pausesMs);
+}
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Polls at the panel's own period for `seconds`, and meanwhile posts a
+// zero-time event every 5 ms to see how long the loop keeps it waiting.
+void reportPolling(Tnvd& bench, double tickMs, int seconds)
+{
+    int ticks = 0;
+    QObject::connect(bench.exchangeTimer(), &QTimer::timeout, [&ticks] { ++ticks; });
+    // A 5 ms timer beside the panel's: the longest gap between two of its
+    // firings is the longest the window could not answer.
+    double worstGapMs = 0;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    QElapsedTimer sinceLast;
+    sinceLast.start();
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        worstGapMs = std::max(worstGapMs, double(sinceLast.nsecsElapsed()) / 1e6);
+        sinceLast.restart();
+    });
+    probe.start(5);
+    bench.exchangeTimer()->start();
+
+    const double cpuBefore = cpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, qApp, &QCoreApplication::quit);
+    qApp->exec();
+    const double wallS = double(wall.nsecsElapsed()) / 1e9;
+    const double cpuS = cpuSeconds() - cpuBefore;
+    bench.exchangeTimer()->stop();
+    probe.stop();
+
+    const double blockedS = ticks * tickMs / 1000;
+    std::printf("polling every %d ms for %.1f s: %d ticks; GUI thread blocked %.1f%% of the time, free %.1f%%;\n"
+                "  CPU used %.2f s (%.1f%% of one core); longest the loop was held %.1f ms\n",
+                bench.exchangeTimer()->interval(), wallS, ticks, 100 * blockedS / wallS, 100 - 100 * blockedS / wallS,
+                cpuS, 100 * cpuS / wallS, worstGapMs);
+}
+
+bool benchUsb(int ticks, int seconds)
+{
+    QTemporaryDir dir;
+    if (!QFile::copy(QStringLiteral(KORVANE_SIM_HIDAPI_PATH), dir.filePath(QStringLiteral("libhidapi.so"))))
+        return false;
+    setAppDir(dir.path());
+    QLibrary stand(dir.filePath(QStringLiteral("hidapi")));
+    auto plug = reinterpret_cast<decltype(&simstand_plug)>(stand.resolve("simstand_plug"));
+    if (!plug || plug(Tnvd::vendorId, Tnvd::productId, "tnvd") < 0)
+        return false;
+    bool ok = false;
+    {
+        Tnvd bench;
+        bench.exchangeTimer()->stop();
+        if (bench.isConnected()) {
+            const Timing t = timeTicks(bench, ticks);
+            reportTick("USB", kPauseBeforeMs + UsbProt::pauseMs, t);
+            reportPolling(bench, t.meanMs, seconds);
+            ok = true;
+        }
+    }
+    setAppDir(QString());
+    return ok;
+}
+
+bool benchSerial(int ticks)
+{
+    sim::SerialPeer peer(std::make_unique<sim::TnvdBoard>());
+    if (!peer.start())
+        return false;
+    QTemporaryDir dir;
+    setAppDir(dir.path());
+    {
+        QSettings ini(dir.filePath(QStringLiteral("config.ini")), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("TNVD/CHECKBOX_USB_OR_COM_1"), true);
+        ini.setValue(QStringLiteral("TNVD/CHECKBOX_COM_TNVD"), QString::fromStdString(peer.slavePath()));
+    }
+    bool ok = false;
+    {
+        Tnvd bench;
+        bench.exchangeTimer()->stop();
+        if (bench.isConnected()) {
+            reportTick("serial", kPauseBeforeMs + UartProt::replyWindowMs, timeTicks(bench, ticks));
+            ok = true;
+        }
+    }
+    setAppDir(QString());
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The panel's log lines would only clutter the figures.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    QApplication app(argc, argv);
+    const int ticks = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 50;
+    const int seconds = argc > 2 ? std::max(1, QString::fromLocal8Bit(argv[2]).toInt()) : 10;
+    std::printf("test bench panel against the simulated stand, %d timed ticks per link\n", ticks);
+    bool ok = benchUsb(ticks, seconds);
+    if (!ok)
+        std::printf("USB polling could not run\n");
+    if (!benchSerial(ticks)) {
+        std::printf("serial polling could not run\n");
+        ok = false;
+    }
+    return ok ? 0 : 1;
+}
