@@ -594,10 +594,11 @@ private slots:
         MainWindow window;
         Tnvd* bench = window.tnvdPanel();
         QVERIFY(bench);
-        QCOMPARE(window.tabWidget()->count(), 1);
-        QCOMPARE(window.tabWidget()->tabText(0), QStringLiteral("TEST BENCH"));
-        QCOMPARE(window.tabWidget()->widget(0), bench);
-        QCOMPARE(window.tabWidget()->currentIndex(), 0);
+        QTabWidget* tabs = window.tabWidget();
+        const int at = tabs->indexOf(bench);
+        QCOMPARE(at, tabs->count() - 1);   // TEST BENCH comes last
+        QCOMPARE(tabs->tabText(at), QStringLiteral("TEST BENCH"));
+        QCOMPARE(tabs->currentIndex(), 0);
         QVERIFY(bench->parent());
         QCOMPARE(bench->styleSheet(), QStringLiteral("QLabel { color: rgb(1, 2, 3); }"));
         // Beneath the sheets (its own and the central widget's) lies the
