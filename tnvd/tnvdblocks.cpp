@@ -1,35 +1,11 @@
 #include "tnvd/tnvdblocks.h"
 
 #include "link/crc.h"
+#include "link/lebytes.h"
+
+using namespace le;
 
 namespace {
-
-void putU8(QByteArray& out, int at, uint8_t value)
-{
-    out[at] = char(value);
-}
-
-void putU16(QByteArray& out, int at, uint16_t value)
-{
-    out[at] = char(value & 0xFF);
-    out[at + 1] = char(value >> 8);
-}
-
-uint16_t u16(const uint8_t* bytes, int at)
-{
-    return uint16_t(bytes[at] | (bytes[at + 1] << 8));
-}
-
-int16_t i16(const uint8_t* bytes, int at)
-{
-    return int16_t(u16(bytes, at));
-}
-
-uint32_t u32(const uint8_t* bytes, int at)
-{
-    return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16
-           | uint32_t(bytes[at + 3]) << 24;
-}
 
 constexpr int kCheckByte = TnvdStatus::size - 1;
 

@@ -1,30 +1,13 @@
 #include "cpfmboard.h"
 
 #include "../simcrc.h"
+#include "boardbytes.h"
 
 #include <cmath>
 
 namespace sim {
 
 namespace {
-
-uint16_t get16(const Bytes& b, size_t at)
-{
-    return at + 1 < b.size() ? uint16_t(b[at] | (b[at + 1] << 8)) : 0;
-}
-
-void put16(Bytes& b, size_t at, int value)
-{
-    const auto v = uint16_t(value);
-    b[at] = uint8_t(v & 0xFF);
-    b[at + 1] = uint8_t(v >> 8);
-}
-
-void put32(Bytes& b, size_t at, uint32_t v)
-{
-    for (size_t i = 0; i < 4; ++i)
-        b[at + i] = uint8_t(v >> (8 * i));
-}
 
 // How long one swing of the drift takes.
 constexpr double kDriftPeriodSeconds = 7.0;

@@ -1,0 +1,37 @@
+#pragma once
+// Little-endian fields of the boards' blocks, for the board models. The
+// stand keeps its own copy of these few lines on purpose: it shares no code
+// with Korvane, so a misread offset on either side shows up in a test.
+
+#include "../board.h"
+
+#include <algorithm>
+
+namespace sim {
+
+// Reads past the end of a short request give 0: a board answers whatever
+// it is sent.
+inline uint8_t get8(const Bytes& b, size_t at)
+{
+    return at < b.size() ? b[at] : 0;
+}
+
+inline uint16_t get16(const Bytes& b, size_t at)
+{
+    return at + 1 < b.size() ? uint16_t(b[at] | (b[at + 1] << 8)) : 0;
+}
+
+inline void put16(Bytes& b, size_t at, int value)
+{
+    const auto v = uint16_t(value);
+    b[at] = uint8_t(v & 0xFF);
+    b[at + 1] = uint8_t(v >> 8);
+}
+
+inline void put32(Bytes& b, size_t at, uint32_t v)
+{
+    for (size_t i = 0; i < 4; ++i)
+        b[at + i] = uint8_t(v >> (8 * i));
+}
+
+} // namespace sim
