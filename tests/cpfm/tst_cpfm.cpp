@@ -5,6 +5,7 @@
 // window.
 
 #include "cpfmfixtures.h"
+#include "panels/panelchecks.h"
 #include "support/simstand.h"
 #include "support/testsupport.h"
 
@@ -26,6 +27,7 @@
 
 using namespace korvanetest;
 using namespace cpfmtest;
+using namespace panelcheck;
 
 namespace {
 
@@ -33,18 +35,7 @@ namespace {
 constexpr int kNoTicks = 600000;
 constexpr int kWaitMs = 20000;
 
-QList<int> codes(const QSignalSpy& spy)
-{
-    QList<int> out;
-    for (const QList<QVariant>& call : spy)
-        out << call.at(0).toInt();
-    return out;
-}
 
-bool showsIcon(QAbstractButton* button, const QString& path)
-{
-    return button->icon().pixmap(32, 32).toImage() == QIcon(path).pixmap(32, 32).toImage();
-}
 
 sim::Bytes toBytes(const QByteArray& bytes)
 {
@@ -83,18 +74,6 @@ bool hasErrorLine(const LogCapture& log)
 
 } // namespace
 
-#define VERIFY_CONNECTED(p)                 \
-    do {                                    \
-        verifyConnected(p);                 \
-        if (QTest::currentTestFailed())     \
-            return;                         \
-    } while (false)
-#define VERIFY_DISCONNECTED(p)              \
-    do {                                    \
-        verifyDisconnected(p);              \
-        if (QTest::currentTestFailed())     \
-            return;                         \
-    } while (false)
 
 class TestCPFm : public QObject {
     Q_OBJECT
@@ -103,22 +82,7 @@ class TestCPFm : public QObject {
     std::unique_ptr<SimStand> stand;
     int board = -1;
 
-    static void verifyConnected(CPFm* fm)
-    {
-        QVERIFY(fm->isConnected());
-        QVERIFY(fm->connection()->isLinkOpen());
-        QVERIFY(fm->exchangeTimer()->isActive());
-        QVERIFY(!fm->disconnectTimer()->isActive());
-    }
 
-    static void verifyDisconnected(CPFm* fm)
-    {
-        QVERIFY(!fm->isConnected());
-        QVERIFY(!fm->connection()->isLinkOpen());
-        QVERIFY(!fm->exchangeTimer()->isActive());
-        QVERIFY(fm->disconnectTimer()->isActive());
-        QCOMPARE(fm->disconnectTimer()->interval(), 1500);
-    }
 
     void writeConfig(const QMap<QString, QVariant>& keys)
     {
@@ -465,7 +429,7 @@ private slots:
         // Closed for the reconnect, and closed again when it failed: 0, never 1.
         QVERIFY(!sent.isEmpty());
         QCOMPARE(codes(sent).count(LinkCode::Disconnecting), sent.size());
-        VERIFY_DISCONNECTED(fm.get());
+        VERIFY_DISCONNECTED(fm.get(), 1500);
         QVERIFY(!fm->linkButton()->isChecked());
     }
 
@@ -658,7 +622,7 @@ private slots:
         }
         QVERIFY(!other->isChecked());
         if (link == "disconnected") {
-            VERIFY_DISCONNECTED(fm.get());
+            VERIFY_DISCONNECTED(fm.get(), 1500);
         } else {
             VERIFY_CONNECTED(fm.get());
             // Only a connect request starts the link-check timer.
@@ -768,7 +732,7 @@ private slots:
         QVERIFY(!fm->exchangeTimer()->isActive());
         if (connectedBefore) {
             QCOMPARE(codes(sent), QList<int>{0});
-            VERIFY_DISCONNECTED(fm.get());
+            VERIFY_DISCONNECTED(fm.get(), 1500);
         } else {
             QVERIFY(sent.isEmpty());
             QVERIFY(!fm->disconnectTimer()->isActive());

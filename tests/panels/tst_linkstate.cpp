@@ -4,6 +4,7 @@
 // is the real panel; the flow meter and the CP tester are stand-ins on the
 // same shared code. All three reach boards on the simulated stand.
 
+#include "panelchecks.h"
 #include "standinpanel.h"
 #include "support/simstand.h"
 #include "support/testsupport.h"
@@ -19,42 +20,15 @@
 #include <memory>
 
 using namespace korvanetest;
+using namespace panelcheck;
 
 namespace {
 
-QList<int> codes(const QSignalSpy& spy)
-{
-    QList<int> out;
-    for (const QList<QVariant>& call : spy)
-        out << call.at(0).toInt();
-    return out;
-}
 
-QImage iconImage(const QIcon& icon)
-{
-    return icon.pixmap(32, 32).toImage();
-}
 
-bool showsIcon(QAbstractButton* button, const QString& path)
-{
-    return iconImage(button->icon()) == iconImage(QIcon(path));
-}
 
 } // namespace
 
-// The helpers' own failures end the test function too.
-#define VERIFY_CONNECTED(p)                 \
-    do {                                    \
-        verifyConnected(p);                 \
-        if (QTest::currentTestFailed())     \
-            return;                         \
-    } while (false)
-#define VERIFY_DISCONNECTED(p)              \
-    do {                                    \
-        verifyDisconnected(p);              \
-        if (QTest::currentTestFailed())     \
-            return;                         \
-    } while (false)
 
 class TestLinkState : public QObject {
     Q_OBJECT
@@ -111,22 +85,7 @@ class TestLinkState : public QObject {
             wire(p);
     }
 
-    static void verifyConnected(DevicePanel* p)
-    {
-        QVERIFY(p->isConnected());
-        QVERIFY(p->connection()->isLinkOpen());
-        QVERIFY(p->exchangeTimer()->isActive());
-        QVERIFY(!p->disconnectTimer()->isActive());
-    }
 
-    static void verifyDisconnected(DevicePanel* p)
-    {
-        QVERIFY(!p->isConnected());
-        QVERIFY(!p->connection()->isLinkOpen());
-        QVERIFY(!p->exchangeTimer()->isActive());
-        QVERIFY(p->disconnectTimer()->isActive());
-        QVERIFY(!p->linkButton()->isChecked());
-    }
 
 private slots:
     void init()
@@ -230,7 +189,7 @@ private slots:
             if (sent.contains(LinkCode::Connected))
                 VERIFY_CONNECTED(receiver);
             if (sent.contains(LinkCode::Disconnecting))
-                VERIFY_DISCONNECTED(receiver);
+                VERIFY_DISCONNECTED(receiver, -1);
             if (code == LinkCode::Connected || code == LinkCode::NotConnected) {
                 QAbstractButton* shown = buttonFor(receiver, from);
                 const bool on = code == LinkCode::Connected;
@@ -333,7 +292,7 @@ private slots:
         bench->linkButton()->click();
 
         QCOMPARE(codes(sent), QList<int>{0});
-        VERIFY_DISCONNECTED(bench.get());
+        VERIFY_DISCONNECTED(bench.get(), 3000);
         QVERIFY(bench->linkCheckTimer()->isActive());
         QVERIFY(showsIcon(bench->linkButton(), DevicePanel::powerOffIcon));
         // Every expiry repeats code 3 and takes the speed set point back to 0.
@@ -351,7 +310,7 @@ private slots:
         VERIFY_CONNECTED(bench.get());
         QVERIFY(bench->linkButton()->isChecked());
         bench->linkButton()->click();   // off
-        VERIFY_DISCONNECTED(bench.get());
+        VERIFY_DISCONNECTED(bench.get(), 3000);
         QCOMPARE(stand->openHandles(benchBoard), 0);
         QCOMPARE(codes(sent), (QList<int>{1, 0}));
     }
@@ -377,7 +336,7 @@ private slots:
 
         emit fm->con_state(LinkCode::Partner2On);
 
-        VERIFY_DISCONNECTED(bench.get());
+        VERIFY_DISCONNECTED(bench.get(), 3000);
         QVERIFY(bench->linkCheckTimer()->isActive());
         QCOMPARE(codes(sent), QList<int>{0});
         QTRY_VERIFY_WITH_TIMEOUT(codes(sent).contains(3), 20000);
@@ -394,7 +353,7 @@ private slots:
 
         QVERIFY(log.inOrder({"TNVD old crc8 ERROR", "Tnvd[ERR] R_CONNECT!!", "USB: CLOSED", "Try to open usb",
                              "Tnvd[WARN]: _connect() fail."}));
-        VERIFY_DISCONNECTED(bench.get());
+        VERIFY_DISCONNECTED(bench.get(), 3000);
         QVERIFY(!codes(sent).contains(1));
         QVERIFY(codes(sent).contains(0));
     }
