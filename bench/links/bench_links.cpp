@@ -4,6 +4,7 @@
 //
 //     bench_links [exchanges]     (default 100)
 
+#include "../timing.h"
 #include "app/seams.h"
 #include "link/uartprot.h"
 #include "link/usbprot.h"
@@ -22,12 +23,6 @@
 
 namespace {
 
-struct Timing {
-    double meanMs = 0;
-    double minMs = 0;
-    double maxMs = 0;
-};
-
 Timing timeExchanges(int count, const std::function<bool()>& exchange)
 {
     std::vector<double> ms;
@@ -38,13 +33,7 @@ Timing timeExchanges(int count, const std::function<bool()>& exchange)
             return {};
         ms.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
-    Timing t;
-    for (double m : ms)
-        t.meanMs += m;
-    t.meanMs /= double(ms.size());
-    t.minMs = *std::min_element(ms.begin(), ms.end());
-    t.maxMs = *std::max_element(ms.begin(), ms.end());
-    return t;
+    return summarize(ms);
 }
 
 void report(const char* link, double pauseMs, const Timing& t)

@@ -9,6 +9,7 @@
 //
 //     bench_tnvd [ticks] [seconds]      (defaults 50 and 10)
 
+#include "../timing.h"
 #include "app/seams.h"
 #include "boards/tnvdboard.h"
 #include "link/deviceconfig.h"
@@ -34,12 +35,6 @@ namespace {
 
 constexpr double kPauseBeforeMs = 20;
 
-struct Timing {
-    double meanMs = 0;
-    double minMs = 0;
-    double maxMs = 0;
-};
-
 Timing timeTicks(Tnvd& bench, int ticks)
 {
     std::vector<double> ms;
@@ -49,13 +44,7 @@ Timing timeTicks(Tnvd& bench, int ticks)
         bench.RxTxHandler();
         ms.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
-    Timing t;
-    for (double m : ms)
-        t.meanMs += m;
-    t.meanMs /= double(ms.size());
-    t.minMs = *std::min_element(ms.begin(), ms.end());
-    t.maxMs = *std::max_element(ms.begin(), ms.end());
-    return t;
+    return summarize(ms);
 }
 
 void reportTick(const char* link, double pausesMs, const Timing& t)
