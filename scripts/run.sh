@@ -41,6 +41,8 @@ place() {
 place "$BUILD/bin/Korvane" Korvane
 [ -x "$BUILD/bin/korvflash" ] && place "$BUILD/bin/korvflash" korvflash
 place "$BUILD/sim/libhidapi.so" libhidapi.so
+# The default style sheet, unless the operator has one there already.
+[ -f "$SIMDIR/style.css" ] || cp "$ROOT/app/style.css" "$SIMDIR/style.css"
 
 BOARDS=""
 for b in $SIM_USB_BOARDS; do BOARDS="$BOARDS --usb $b"; done
