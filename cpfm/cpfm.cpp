@@ -101,7 +101,7 @@ int CPFm::readStatus()
     link->receive(data, count);
     // Checked and copied out of the link's buffer before anything can run:
     // a partner's echo may close and reopen the link, and the buffer with it.
-    CPFmReply reply = CPFmReply::check(data, count, link->isSerialLinkOpen());
+    CPFmReply reply = CPFmReply::check(data, count, link->isSerialLinkOpen(), kCPFmSerialLength);
     switch (reply.result) {
     case CPFmReply::Taken:
         // Only a block that passed every check replaces the held one.
@@ -111,7 +111,7 @@ int CPFm::readStatus()
     case CPFmReply::NoData:
         logLine(deviceName() + QStringLiteral("[ERR] data  read"));
         break;
-    case CPFmReply::TooShort:
+    case CPFmReply::WrongLength:
         logLine(deviceName() + QStringLiteral("[ERR] indata len"));
         break;
     case CPFmReply::BadCheckByte:

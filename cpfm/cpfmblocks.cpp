@@ -47,31 +47,3 @@ bool CPFmStatus::checkByteMatches(const uint8_t* bytes, size_t length)
         return false;
     return crc8(bytes, uint8_t(kCheckByte)) == bytes[kCheckByte];
 }
-
-CPFmReply CPFmReply::check(const uint8_t* data, size_t count, bool serialLink)
-{
-    CPFmReply reply;
-    if (count == 0) {
-        reply.result = Nothing;
-        return reply;
-    }
-    if (!data) {
-        reply.result = NoData;
-        return reply;
-    }
-    // A serial reply must be a whole frame; a USB report must at least reach
-    // the end of the status, or the check would read past what arrived.
-    const size_t needed = serialLink ? size_t(serialFrameSize) : size_t(statusOffset + CPFmStatus::size);
-    if (count < needed) {
-        reply.result = TooShort;
-        return reply;
-    }
-    const uint8_t* block = data + statusOffset;
-    if (!serialLink && !CPFmStatus::checkByteMatches(block, size_t(CPFmStatus::size))) {
-        reply.result = BadCheckByte;
-        return reply;
-    }
-    reply.status = CPFmStatus::decode(block, size_t(CPFmStatus::size));
-    reply.result = Taken;
-    return reply;
-}

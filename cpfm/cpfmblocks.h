@@ -4,6 +4,8 @@
 // of their width. Every field is written and read byte by byte, never through
 // an overlaid struct.
 
+#include "link/statusreply.h"
+
 #include <QByteArray>
 #include <array>
 #include <cstddef>
@@ -52,26 +54,7 @@ struct CPFmStatus {
     static bool checkByteMatches(const uint8_t* bytes, size_t length);
 };
 
-// What one reply handed out by the link amounts to. The panel logs by the
-// result and takes `status` only when the result is Taken.
-struct CPFmReply {
-    enum Result {
-        Taken = 1,          // passed every check
-        NoData = -1,        // a count without a buffer
-        TooShort = -2,      // fewer bytes than a whole status needs
-        BadCheckByte = -3,  // USB: the CRC-8 does not match
-        Nothing = -4,       // nothing received
-    };
-
-    // Where the status starts in a reply (behind FF 01 on serial, behind the
-    // report ID and one byte on USB), and the whole serial frame around it.
-    static constexpr int statusOffset = 2;
-    static constexpr int serialFrameSize = statusOffset + CPFmStatus::size + 2;
-
-    int result = Nothing;
-    std::optional<CPFmStatus> status;
-
-    // `serialLink`: the reply came over a serial link, whose frames have
-    // passed their CRC-16 already; there the CRC-8 is not compared.
-    static CPFmReply check(const uint8_t* data, size_t count, bool serialLink);
-};
+// A reply of the meter: a serial frame must hold a whole status at least
+// (a longer one is taken from its byte 2 on).
+using CPFmReply = StatusReply<CPFmStatus>;
+constexpr SerialLength kCPFmSerialLength = SerialLength::AtLeast;

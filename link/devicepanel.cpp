@@ -54,7 +54,6 @@ DevicePanel::DevicePanel(QWidget* parent, int disconnectPeriodMs)
     , m_exchangeTimer(new QTimer(this))
     , m_linkCheckTimer(new QTimer(this))
     , m_disconnectTimer(new QTimer(this))
-    , m_disconnectPeriodMs(disconnectPeriodMs)
 {
     m_disconnectTimer->setInterval(disconnectPeriodMs);
     connect(m_linkCheckTimer, &QTimer::timeout, this, &DevicePanel::noConnection);
@@ -81,7 +80,6 @@ void DevicePanel::setLinkCheckPeriod(int ms)
 
 void DevicePanel::setDisconnectPeriod(int ms)
 {
-    m_disconnectPeriodMs = ms;
     m_disconnectTimer->setInterval(ms);
 }
 
@@ -107,7 +105,8 @@ int DevicePanel::disconnectDevice()
         m_connection->closeLink();
     onDisconnected();
     emit con_state(LinkCode::Disconnecting);
-    m_disconnectTimer->start(m_disconnectPeriodMs);
+    // A running timer starts over.
+    m_disconnectTimer->start();
     return 1;
 }
 

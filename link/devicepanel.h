@@ -169,7 +169,6 @@ private:
     QTimer* m_exchangeTimer = nullptr;
     QTimer* m_linkCheckTimer = nullptr;
     QTimer* m_disconnectTimer = nullptr;
-    int m_disconnectPeriodMs;
     bool m_connected = false;
     int m_refreshCount = 0;
 };

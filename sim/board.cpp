@@ -17,14 +17,22 @@ Bytes Board::answerReport(const Bytes& report)
     return reply;
 }
 
-bool Board::setInput(const std::string&, double)
+bool Board::setInput(const std::string& name, double value)
 {
-    return false;
+    const auto it = m_inputs.find(name);
+    if (it == m_inputs.end())
+        return false;
+    it->second = value;
+    return true;
 }
 
-bool Board::value(const std::string&, double&) const
+bool Board::value(const std::string& name, double& out) const
 {
-    return false;
+    const auto it = m_inputs.find(name);
+    if (it == m_inputs.end())
+        return false;
+    out = it->second;
+    return true;
 }
 
 double Board::secondsSinceLastCall()

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,7 +38,7 @@ public:
 
     // Inputs a test or a person sets (a button, a level switch, a sensor),
     // and values they read back (a set point the host sent). Unknown names
-    // give false.
+    // give false. By default both reach the board's named inputs.
     virtual bool setInput(const std::string& name, double value);
     virtual bool value(const std::string& name, double& out) const;
 
@@ -47,6 +48,10 @@ public:
 
 protected:
     size_t m_lastStatusSize = 0;
+
+    // The board's named inputs with their present values; a board lists
+    // every name it knows when it is made.
+    std::map<std::string, double> m_inputs;
 
     // Seconds since the previous call (0 at the first), for boards whose
     // physics advance between exchanges.

@@ -13,10 +13,6 @@ namespace {
 
 // The bench wants a moment between two exchanges.
 constexpr int kPauseBeforeExchangeMs = 20;
-// Where the status starts in what the link hands over, and the whole
-// serial frame around it: FF 01, the status, the CRC-16.
-constexpr int kStatusOffset = 2;
-constexpr int kSerialFrameSize = kStatusOffset + TnvdStatus::size + 2;
 // The running mean follows the link: a USB link polls faster than a serial one.
 constexpr int kUsbAverageWindow = 25;
 constexpr int kSerialAverageWindow = 5;
@@ -140,27 +136,23 @@ int Tnvd::readStatus()
     const uint8_t* data = nullptr;
     uint16_t count = 0;
     connection()->receive(data, count);
-    if (count == 0)
-        return -4;
-    if (!data) {
+    // The length is judged by the link really open, and the block is copied
+    // out before anything can run: a partner's echo may close and reopen the
+    // link, and with it the buffer `data` points into.
+    const TnvdReply reply = TnvdReply::check(data, count, serialLinkOpen(), kTnvdSerialLength);
+    switch (reply.result) {
+    case TnvdReply::Taken:
+        break;
+    case TnvdReply::NoData:
         logLine(QStringLiteral("TNVD read data is zero lengh ERROR"));
-        return -1;
-    }
-    // The length is judged by the link really open: a serial reply is one
-    // whole frame, a USB report must at least hold the status.
-    const bool serial = serialLinkOpen();
-    if (serial ? count != kSerialFrameSize : count < kStatusOffset + TnvdStatus::size)
-        return -2;
-    // Copied before anything can run: a partner's echo may close and reopen
-    // the link, and with it the buffer `data` points into.
-    const QByteArray block(reinterpret_cast<const char*>(data) + kStatusOffset, TnvdStatus::size);
-    const auto* bytes = reinterpret_cast<const uint8_t*>(block.constData());
-    // A serial frame has passed its CRC-16 already; only USB needs the CRC-8.
-    if (!serial && !TnvdStatus::checkByteMatches(bytes, size_t(block.size()))) {
+        return reply.result;
+    case TnvdReply::BadCheckByte:
         logLine(QStringLiteral("TNVD old crc8 ERROR"));
-        return -3;
+        return reply.result;
+    default:
+        return reply.result;
     }
-    m_status = *TnvdStatus::decode(bytes, size_t(block.size()));
+    m_status = *reply.status;
     dataValid = true;
     applyInputs();
     return 1;
@@ -170,11 +162,15 @@ void Tnvd::applyInputs()
 {
     if (m_status.stopPressed()) {
         logLine(QStringLiteral("Stop button triggered"));
-        ui->spinBox_Rpm->setValue(0);
-        m_request.run = 0;
-        stopInvertor();
+        stopForStopInput();
     }
     showTankLevel();
+}
+
+void Tnvd::stopForStopInput()
+{
+    ui->spinBox_Rpm->setValue(0);
+    stopInvertor();
 }
 
 void Tnvd::showTankLevel()
@@ -217,9 +213,7 @@ void Tnvd::refreshView(bool valid)
     }
 
     if (m_status.stopPressed()) {
-        ui->spinBox_Rpm->setValue(0);
-        m_request.run = 0;
-        stopInvertor();
+        stopForStopInput();
         emit stop_inv(true);
     }
 }

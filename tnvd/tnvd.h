@@ -85,6 +85,8 @@ private:
     void exchange();
     void applyInputs();
     void showTankLevel();
+    // The stop button on the bench was pressed: the motor goes off.
+    void stopForStopInput();
     bool serialLinkOpen() const;
 
     int language = 1;

@@ -3,6 +3,8 @@
 // endian, packed, many 16-bit fields at odd offsets. Each field is written
 // and read byte by byte, never through an overlaid struct.
 
+#include "link/statusreply.h"
+
 #include <QByteArray>
 #include <array>
 #include <cstddef>
@@ -77,3 +79,7 @@ struct TnvdStatus {
     // Whether byte 89 is the CRC-8 of bytes 0..88; false for a short block.
     static bool checkByteMatches(const uint8_t* bytes, size_t length);
 };
+
+// A reply of the bench: a serial frame must be exactly one whole frame.
+using TnvdReply = StatusReply<TnvdStatus>;
+constexpr SerialLength kTnvdSerialLength = SerialLength::Exact;

@@ -82,15 +82,6 @@ Bytes CPFmBoard::status(bool acknowledged) const
     return s;
 }
 
-bool CPFmBoard::setInput(const std::string& name, double value)
-{
-    const auto it = m_inputs.find(name);
-    if (it == m_inputs.end())
-        return false;
-    it->second = value;
-    return true;
-}
-
 bool CPFmBoard::value(const std::string& name, double& out) const
 {
     if (name == "exchanges") {
@@ -118,11 +109,7 @@ bool CPFmBoard::value(const std::string& name, double& out) const
         out = prefix == "stored" ? m_stored[word] : m_request.calibration[word];
         return true;
     }
-    if (const auto it = m_inputs.find(name); it != m_inputs.end()) {
-        out = it->second;
-        return true;
-    }
-    return false;
+    return Board::value(name, out);
 }
 
 } // namespace sim

@@ -30,7 +30,6 @@ public:
     CPFmBoard();
 
     Bytes answer(const Bytes& request) override;
-    bool setInput(const std::string& name, double value) override;
     bool value(const std::string& name, double& out) const override;
 
 private:
@@ -47,7 +46,6 @@ private:
     unsigned m_writes = 0;
     double m_seconds = 0;          // time the meter has run, for the drift
     std::array<uint16_t, kCalibrationWords> m_stored{};
-    std::map<std::string, double> m_inputs;
 };
 
 } // namespace sim

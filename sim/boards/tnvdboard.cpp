@@ -131,11 +131,7 @@ bool TnvdBoard::setInput(const std::string& name, double value)
         m_temperature = value;
         return true;
     }
-    const auto it = m_inputs.find(name);
-    if (it == m_inputs.end())
-        return false;
-    it->second = value;
-    return true;
+    return Board::setInput(name, value);
 }
 
 bool TnvdBoard::value(const std::string& name, double& out) const
@@ -167,11 +163,7 @@ bool TnvdBoard::value(const std::string& name, double& out) const
         out = m_stored[size_t(name[6] - '0')];
         return true;
     }
-    if (const auto it = m_inputs.find(name); it != m_inputs.end()) {
-        out = it->second;
-        return true;
-    }
-    return false;
+    return Board::value(name, out);
 }
 
 } // namespace sim

@@ -64,7 +64,6 @@ private:
     double m_cyclesLeft = 0;
     bool m_counting = false;
     std::array<uint16_t, 7> m_stored{};
-    std::map<std::string, double> m_inputs;
 };
 
 } // namespace sim

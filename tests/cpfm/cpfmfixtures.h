@@ -2,6 +2,8 @@
 // Flow meter status blocks laid out by hand from the block table, with their
 // CRC-8 worked out bit by bit here rather than with Korvane's routine.
 
+#include "support/testsupport.h"
+
 #include <QByteArray>
 #include <cstdint>
 
@@ -9,13 +11,7 @@ namespace cpfmtest {
 
 inline uint8_t checkByteOf(const QByteArray& block)
 {
-    uint8_t crc = 0xFF;
-    for (int i = 0; i < 47; ++i) {
-        crc ^= uint8_t(block.at(i));
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 0x80) ? uint8_t((crc << 1) ^ 0x31) : uint8_t(crc << 1);
-    }
-    return crc;
+    return korvanetest::referenceCrc8(block, 47);
 }
 
 inline void sealStatus(QByteArray& block)

@@ -126,7 +126,7 @@ private slots:
         const QByteArray reply = QByteArray::fromHex("ff01") + handMadeStatus() + QByteArray(206, '\0');
         std::unique_ptr<uint8_t[]> bytes(new uint8_t[size_t(std::max(count, 1))]);
         std::copy_n(raw(reply), count, bytes.get());
-        const CPFmReply checked = CPFmReply::check(withBuffer ? bytes.get() : nullptr, size_t(count), serial);
+        const CPFmReply checked = CPFmReply::check(withBuffer ? bytes.get() : nullptr, size_t(count), serial, kCPFmSerialLength);
         QCOMPARE(checked.result, result);
         QCOMPARE(bool(checked.status), result == 1);
         if (checked.status)

@@ -1,6 +1,7 @@
 // The flasher's pure parts: the bytes of each command, the readiness answer,
 // the transfer length, and how an image is cut into numbered blocks.
 
+#include "blocktable.h"
 #include "failingimage.h"
 #include "support/testsupport.h"
 
@@ -172,14 +173,7 @@ private slots:
 
     void blockTable_data()
     {
-        QTest::addColumn<int>("size");
-        QTest::addColumn<QList<int>>("imageBytes");   // per block, in index order
-        QTest::newRow("empty") << 0 << QList<int>{0, 0, 0};
-        QTest::newRow("500") << 500 << QList<int>{250, 250, 0, 0, 0};
-        QTest::newRow("512") << 512 << QList<int>{250, 250, 12, 0, 0, 0};
-        QTest::newRow("1000") << 1000 << QList<int>{250, 250, 12, 250, 238, 0, 0, 0};
-        QTest::newRow("1024") << 1024 << QList<int>{250, 250, 12, 250, 250, 12, 0, 0, 0};
-        QTest::newRow("1025") << 1025 << QList<int>{250, 250, 12, 250, 250, 12, 1, 0, 0, 0};
+        flashtest::addBlockTableRows();
         QTest::newRow("1 byte") << 1 << QList<int>{1, 0, 0, 0};
         QTest::newRow("251") << 251 << QList<int>{250, 1, 0, 0, 0};
         QTest::newRow("505") << 505 << QList<int>{250, 250, 5, 0, 0, 0};

@@ -2,6 +2,7 @@
 // command's bytes in order, the image in numbered blocks, and each way a
 // reflash can end.
 
+#include "blocktable.h"
 #include "failingimage.h"
 #include "support/simstand.h"
 #include "support/testsupport.h"
@@ -243,14 +244,7 @@ private slots:
 
     void imageTravelsInNumberedBlocks_data()
     {
-        QTest::addColumn<int>("size");
-        QTest::addColumn<QList<int>>("imageBytes");   // per block, in index order
-        QTest::newRow("empty") << 0 << QList<int>{0, 0, 0};
-        QTest::newRow("500") << 500 << QList<int>{250, 250, 0, 0, 0};
-        QTest::newRow("512") << 512 << QList<int>{250, 250, 12, 0, 0, 0};
-        QTest::newRow("1000") << 1000 << QList<int>{250, 250, 12, 250, 238, 0, 0, 0};
-        QTest::newRow("1024") << 1024 << QList<int>{250, 250, 12, 250, 250, 12, 0, 0, 0};
-        QTest::newRow("1025") << 1025 << QList<int>{250, 250, 12, 250, 250, 12, 1, 0, 0, 0};
+        flashtest::addBlockTableRows();
     }
 
     void imageTravelsInNumberedBlocks()

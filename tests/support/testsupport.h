@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -95,6 +96,23 @@ public:
 private:
     QStringList m_lines;
 };
+
+// The CRC-8 of the status blocks worked out bit by bit here, apart from
+// Korvane's routine, for test fixtures that seal blocks by hand.
+inline uint8_t referenceCrc8(const uint8_t* bytes, size_t length)
+{
+    uint8_t crc = 0xFF;
+    for (size_t i = 0; i < length; ++i) {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x80) ? uint8_t((crc << 1) ^ 0x31) : uint8_t(crc << 1);
+    }
+    return crc;
+}
+inline uint8_t referenceCrc8(const QByteArray& bytes, int length)
+{
+    return referenceCrc8(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(length));
+}
 
 // Runs `action` once the next modal widget is showing, then returns; for
 // dialogs opened with exec().

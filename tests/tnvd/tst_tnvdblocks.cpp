@@ -6,6 +6,7 @@
 #include "tnvd/tnvdblocks.h"
 
 #include <cmath>
+#include <memory>
 
 using namespace korvanetest;
 
@@ -58,14 +59,7 @@ QByteArray handMadeStatus()
     for (int word = 0; word < 7; ++word)
         put(73 + 2 * word, {0x20 + word, 0x40 + word});
     put(87, {0xFB, 0xFF});              // -5 degC
-    // CRC-8 worked out bit by bit here, not with Korvane's routine.
-    uint8_t crc = 0xFF;
-    for (int i = 0; i < 89; ++i) {
-        crc ^= uint8_t(s[i]);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 0x80) ? uint8_t((crc << 1) ^ 0x31) : uint8_t(crc << 1);
-    }
-    s[89] = char(crc);
+    s[89] = char(korvanetest::referenceCrc8(s, 89));
     return s;
 }
 
@@ -238,6 +232,48 @@ private slots:
                 QVERIFY(std::isfinite(mean.add(i, window)));
         }
     }
+    // The checks of a reply before its block is taken: a serial frame must
+    // be exactly one whole frame (its CRC-8 is not compared), a USB report
+    // must hold the block and end it in a good CRC-8. Exactly `count` bytes
+    // lie on the heap, so a read past them is caught.
+    void replyChecks_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("serial");
+        QTest::addColumn<bool>("withBuffer");
+        QTest::addColumn<bool>("damageCheckByte");
+        QTest::addColumn<int>("result");
+        QTest::newRow("nothing") << 0 << false << true << false << -4;
+        QTest::newRow("count without buffer") << 256 << false << false << false << -1;
+        QTest::newRow("serial 93") << 93 << true << true << false << -2;
+        QTest::newRow("serial 94") << 94 << true << true << false << 1;
+        QTest::newRow("serial 95") << 95 << true << true << false << -2;
+        QTest::newRow("serial 94, bad CRC-8") << 94 << true << true << true << 1;
+        QTest::newRow("USB 91") << 91 << false << true << false << -2;
+        QTest::newRow("USB 92") << 92 << false << true << false << 1;
+        QTest::newRow("USB 256") << 256 << false << true << false << 1;
+        QTest::newRow("USB 256, bad CRC-8") << 256 << false << true << true << -3;
+    }
+    void replyChecks()
+    {
+        QFETCH(int, count);
+        QFETCH(bool, serial);
+        QFETCH(bool, withBuffer);
+        QFETCH(bool, damageCheckByte);
+        QFETCH(int, result);
+        QByteArray reply = QByteArray::fromHex("ff01") + handMadeStatus() + QByteArray(200, '\0');
+        if (damageCheckByte)
+            reply[2 + 89] = char(reply[2 + 89] ^ 0xFF);
+        std::unique_ptr<uint8_t[]> heap(new uint8_t[size_t(std::max(count, 1))]);
+        std::copy_n(raw(reply), count, heap.get());
+        const TnvdReply checked =
+            TnvdReply::check(withBuffer ? heap.get() : nullptr, size_t(count), serial, kTnvdSerialLength);
+        QCOMPARE(checked.result, result);
+        QCOMPARE(bool(checked.status), result == 1);
+        if (checked.status)
+            QCOMPARE(checked.status->rpm, uint16_t(1500));
+    }
+
 };
 
 KORVANE_TEST_MAIN(TestTnvdBlocks)

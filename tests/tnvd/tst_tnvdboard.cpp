@@ -53,13 +53,7 @@ int i16(const Bytes& s, size_t at)
 
 uint8_t crc8(const Bytes& s, size_t length)
 {
-    uint8_t crc = 0xFF;
-    for (size_t i = 0; i < length; ++i) {
-        crc ^= s[i];
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 0x80) ? uint8_t((crc << 1) ^ 0x31) : uint8_t(crc << 1);
-    }
-    return crc;
+    return korvanetest::referenceCrc8(s.data(), length);
 }
 
 // Two exchanges a little apart: the second sees the physics of the first.
