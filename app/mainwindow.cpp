@@ -1,16 +1,16 @@
 #include "app/mainwindow.h"
 #include "ui_mainwindow.h"
 
-#include "app/messagebox.h"
-#include "app/platform.h"
-#include "app/seams.h"
+#include "base/messagebox.h"
+#include "base/platform.h"
+#include "base/seams.h"
 #include "cpfm/cpfm.h"
 #include "link/connection.h"
 #include "link/deviceconfig.h"
 #include "tnvd/tnvd.h"
 
 #include <QAction>
-#include "app/log.h"
+#include "base/log.h"
 
 #include <QDebug>
 #include <QFile>

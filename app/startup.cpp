@@ -1,8 +1,8 @@
 #include "app/startup.h"
 
-#include "app/messagebox.h"
-#include "app/platform.h"
-#include "app/seams.h"
+#include "base/messagebox.h"
+#include "base/platform.h"
+#include "base/seams.h"
 
 #include <QApplication>
 #include <QStyle>

@@ -1,7 +1,7 @@
 #include "cpfm/cpfm.h"
 #include "ui_cpfm.h"
 
-#include "app/log.h"
+#include "base/log.h"
 #include "link/connection.h"
 #include "link/deviceconfig.h"
 

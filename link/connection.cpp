@@ -1,7 +1,7 @@
 #include "link/connection.h"
 
-#include "app/log.h"
-#include "app/seams.h"
+#include "base/log.h"
+#include "base/seams.h"
 #include "link/uartprot.h"
 #include "link/usbprot.h"
 

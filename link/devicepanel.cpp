@@ -1,6 +1,6 @@
 #include "link/devicepanel.h"
 
-#include "app/log.h"
+#include "base/log.h"
 #include "link/connection.h"
 
 #include <QAbstractButton>

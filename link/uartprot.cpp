@@ -1,6 +1,6 @@
 #include "link/uartprot.h"
 
-#include "app/log.h"
+#include "base/log.h"
 #include "link/crc.h"
 
 #include <QElapsedTimer>

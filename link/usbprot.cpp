@@ -1,7 +1,7 @@
 #include "link/usbprot.h"
 
-#include "app/log.h"
-#include "app/seams.h"
+#include "base/log.h"
+#include "base/seams.h"
 
 #include <QLibrary>
 #include <QThread>

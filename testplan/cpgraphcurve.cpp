@@ -1,6 +1,6 @@
 #include "testplan/cpgraphcurve.h"
 
-#include "app/seams.h"
+#include "base/seams.h"
 
 #include <algorithm>
 #include <charconv>

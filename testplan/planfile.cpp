@@ -1,6 +1,6 @@
 #include "testplan/planfile.h"
 
-#include "app/seams.h"
+#include "base/seams.h"
 
 #include <QDir>
 #include <QFile>

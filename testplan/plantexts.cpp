@@ -1,6 +1,6 @@
 #include "testplan/plantexts.h"
 
-#include "app/messagebox.h"
+#include "base/messagebox.h"
 
 QString PlanText::pick(int language) const
 {

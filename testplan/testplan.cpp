@@ -1,9 +1,9 @@
 #include "testplan/testplan.h"
 #include "ui_testplan.h"
 
-#include "app/log.h"
-#include "app/messagebox.h"
-#include "app/seams.h"
+#include "base/log.h"
+#include "base/messagebox.h"
+#include "base/seams.h"
 #include "testplan/plandatabase.h"
 #include "testplan/planfile.h"
 #include "testplan/plantexts.h"

@@ -1,7 +1,7 @@
 #include "tnvd/tnvd.h"
 #include "ui_tnvd.h"
 
-#include "app/log.h"
+#include "base/log.h"
 #include "link/connection.h"
 #include "link/deviceconfig.h"
 

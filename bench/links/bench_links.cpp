@@ -5,7 +5,7 @@
 //     bench_links [exchanges]     (default 100)
 
 #include "../timing.h"
-#include "app/seams.h"
+#include "base/seams.h"
 #include "link/uartprot.h"
 #include "link/usbprot.h"
 #include "serialpeer.h"

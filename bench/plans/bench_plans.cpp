@@ -5,7 +5,7 @@
 //
 //     build/bin/bench_plans [--benchmark_filter=...]
 
-#include "app/seams.h"
+#include "base/seams.h"
 #include "app/startup.h"
 #include "testplan/plandatabase.h"
 #include "testplan/testplan.h"

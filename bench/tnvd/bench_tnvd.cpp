@@ -10,7 +10,7 @@
 //     bench_tnvd [ticks] [seconds]      (defaults 50 and 10)
 
 #include "../timing.h"
-#include "app/seams.h"
+#include "base/seams.h"
 #include "boards/tnvdboard.h"
 #include "link/deviceconfig.h"
 #include "link/uartprot.h"

@@ -4,7 +4,7 @@
 #include "support/testsupport.h"
 
 #include "app/mainwindow.h"
-#include "app/seams.h"
+#include "base/seams.h"
 #include "link/deviceconfig.h"
 
 #include <QAction>

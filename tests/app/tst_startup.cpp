@@ -3,8 +3,8 @@
 
 #include "support/testsupport.h"
 
-#include "app/platform.h"
-#include "app/seams.h"
+#include "base/platform.h"
+#include "base/seams.h"
 #include "app/startup.h"
 
 #include <QDir>

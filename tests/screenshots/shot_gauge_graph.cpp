@@ -3,7 +3,7 @@
 // scripts/screenshot-graph.sh). Writes PNGs into the folder given as the
 // only argument.
 
-#include "app/seams.h"
+#include "base/seams.h"
 #include "app/startup.h"
 #include "testplan/cpgraph.h"
 #include "widgets/manometer.h"

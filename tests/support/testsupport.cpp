@@ -1,6 +1,6 @@
 #include "testsupport.h"
 
-#include "app/seams.h"
+#include "base/seams.h"
 #include "app/startup.h"
 
 #include <QDir>

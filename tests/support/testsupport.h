@@ -3,7 +3,7 @@
 // scripted message boxes, a recorder for the immediate exit and the file
 // opener, and a capture of the debug log.
 
-#include "app/messagebox.h"
+#include "base/messagebox.h"
 
 #include <QApplication>
 #include <QList>

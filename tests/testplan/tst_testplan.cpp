@@ -5,7 +5,7 @@
 
 #include "support/testsupport.h"
 
-#include "app/seams.h"
+#include "base/seams.h"
 #include "planfixtures.h"
 #include "testplan/testplan.h"
 #include "testplan/testplaneditcp.h"

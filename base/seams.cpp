@@ -1,6 +1,6 @@
-#include "app/seams.h"
+#include "base/seams.h"
 
-#include "app/platform.h"
+#include "base/platform.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "app/platform.h"
+#include "base/platform.h"
 
-#include "app/seams.h"
+#include "base/seams.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
