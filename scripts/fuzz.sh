@@ -33,15 +33,7 @@ FUZZ_PACKAGES="clang libclang-rt-14-dev llvm-14"
 
 install_fuzz_deps() {
     korvane_install_deps
-    missing=""
-    for p in $FUZZ_PACKAGES; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
-    done
-    [ -z "$missing" ] && return 0
-    echo "Installing:$missing"
-    if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
-    export DEBIAN_FRONTEND=noninteractive
-    $SUDO apt-get update -qq && $SUDO apt-get install -y -qq --no-install-recommends $missing
+    korvane_install_packages $FUZZ_PACKAGES
 }
 
 build_fuzzers() {
@@ -77,6 +69,10 @@ fuzz_target() {
     if [ "$status" -ne 0 ] || [ "$found" -ne 0 ]; then verdict="PROBLEM (exit $status)"; else verdict="ok"; fi
     printf '%-16s %-20s %8s exec/s  corpus %4s files %7s bytes  %s\n' \
         "$name" "$verdict" "${execs:-?}" "$files" "$bytes" "${cov:-cov: ?}" >"$BUILD/logs/$name.result"
+    if [ "$verdict" != "ok" ]; then
+        grep -m 1 -E '^SUMMARY|ERROR:|fuzz check failed' "$log" | sed 's/^/                 /' >>"$BUILD/logs/$name.result"
+        echo "                 $found new input(s) in $CRASHES/$name/" >>"$BUILD/logs/$name.result"
+    fi
     [ "$verdict" = "ok" ]
 }
 
