@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
-#include <QTemporaryFile>
 
 namespace reportfile {
 
@@ -76,19 +75,52 @@ void tellDamagedCurve(const QString& line)
     msg::information(nullptr, QStringLiteral("Error file graph"), QStringLiteral("Error file graph.  ") + line);
 }
 
-// Gives the finished temporary file the report's name; a name already taken
-// (a report of the same second) is left alone and the next copy number tried.
-QString nameReport(QTemporaryFile& written, const QString& folder, const QDateTime& when)
-{
-    for (int copy = 1; copy <= kMostCopies; ++copy) {
-        const QString path = folder + QLatin1Char('/') + reportfile::fileName(when, copy);
-        if (QFileInfo::exists(path))
-            continue;
-        if (QFile::rename(written.fileName(), path))
-            return path;
+// The file a report is painted into before it gets its name: hidden beside
+// the reports, made new here (so with the folder's usual permissions), and
+// removed again unless the report was named.
+class PaintingFile {
+public:
+    PaintingFile(const QString& folder, const QDateTime& when)
+    {
+        for (int copy = 1; copy <= kMostCopies && m_path.isEmpty(); ++copy) {
+            const QString path = folder + QStringLiteral("/.") + reportfile::fileName(when, copy) + QStringLiteral(".part");
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+                m_path = path;
+            else if (!QFileInfo::exists(path))
+                return;   // the folder takes no file
+        }
     }
-    return QString();
-}
+    ~PaintingFile()
+    {
+        if (!m_path.isEmpty())
+            QFile::remove(m_path);
+    }
+    PaintingFile(const PaintingFile&) = delete;
+    PaintingFile& operator=(const PaintingFile&) = delete;
+
+    bool isValid() const { return !m_path.isEmpty(); }
+    QString path() const { return m_path; }
+
+    // Gives the painted file the report's name; a name already taken (a
+    // report of the same second) is left alone and the next copy tried.
+    QString name(const QString& folder, const QDateTime& when)
+    {
+        for (int copy = 1; copy <= kMostCopies; ++copy) {
+            const QString path = folder + QLatin1Char('/') + reportfile::fileName(when, copy);
+            if (QFileInfo::exists(path))
+                continue;
+            if (QFile::rename(m_path, path)) {
+                m_path.clear();
+                return path;
+            }
+        }
+        return QString();
+    }
+
+private:
+    QString m_path;
+};
 
 // A PDF printer at screen resolution writing to `path`, with the printer's
 // own page defaults.
@@ -112,12 +144,11 @@ ReportOutcome printReport(ReportData data, TestStep& current)
     const QString folder = reportfile::folderPath();
     // The report is painted into a file of its own first, so a failure never
     // leaves half a report under a report's name.
-    QTemporaryFile written(folder + QStringLiteral("/.testplan_result_XXXXXX.pdf"));
-    if (!QFileInfo(folder).isDir() || !written.open()) {
+    PaintingFile painted(folder, data.dateTime);
+    if (!QFileInfo(folder).isDir() || !painted.isValid()) {
         tellNotWritten(folder);
         return outcome;
     }
-    written.close();
 
     std::optional<reportcurve::CurveReading> curve;
     if (data.printGraph) {
@@ -127,14 +158,14 @@ ReportOutcome printReport(ReportData data, TestStep& current)
     }
 
     QPrinter printer(QPrinter::ScreenResolution);
-    setUpPrinter(printer, written.fileName());
+    setUpPrinter(printer, painted.path());
     const ReportPainting painting = drawReport(printer, data, current);
     if (painting.began) {
         outcome.protocolNote = temperatureNote(data.language, data.temperatureText);
         if (curve && curve->damagedLine)
             tellDamagedCurve(*curve->damagedLine);
     }
-    const QString path = painting.ended ? nameReport(written, folder, data.dateTime) : QString();
+    const QString path = painting.ended ? painted.name(folder, data.dateTime) : QString();
     if (path.isEmpty()) {
         tellNotWritten(folder);
         return outcome;
