@@ -83,7 +83,8 @@ public:
     PaintingFile(const QString& folder, const QDateTime& when)
     {
         for (int copy = 1; copy <= kMostCopies && m_path.isEmpty(); ++copy) {
-            const QString path = folder + QStringLiteral("/.") + reportfile::fileName(when, copy) + QStringLiteral(".part");
+            const QString path
+                = folder + QStringLiteral("/.") + reportfile::fileName(when, copy) + QStringLiteral(".part");
             QFile file(path);
             if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
                 m_path = path;

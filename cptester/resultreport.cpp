@@ -306,7 +306,8 @@ FlowMark flowResultMark(int channel, double value, double min, double max, bool 
 
 QString hpResultText(double hpResult)
 {
-    return appendedParagraphsText({QStringLiteral("HP &nbsp; ") + runcheck::sixDigits(hpResult), QStringLiteral("<br>")});
+    return appendedParagraphsText(
+        {QStringLiteral("HP &nbsp; ") + runcheck::sixDigits(hpResult), QStringLiteral("<br>")});
 }
 
 QStringList temperatureNote(int language, const QString& temperatureText)

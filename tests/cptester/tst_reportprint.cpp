@@ -39,6 +39,21 @@ ReportData request(int language = 0)
     return data;
 }
 
+// A temporary application folder with its report folder.
+struct AppFolder {
+    AppFolder() { QDir(dir.path()).mkdir(QStringLiteral("testplan_result")); }
+    QString reports() const { return dir.filePath(QStringLiteral("testplan_result")); }
+    TempAppDir dir;
+};
+
+// The report with the question answered `answer`.
+ReportOutcome answerAndPrint(QMessageBox::StandardButton answer, const ReportData& data)
+{
+    boxes().queueAnswer(answer);
+    TestStep current;
+    return printReport(data, current);
+}
+
 QStringList titlesShown()
 {
     QStringList titles;
@@ -140,7 +155,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("English") << 0 << "Print result?" << "Printing cancel" << "Not printed";
         QTest::newRow("Russian") << 1 << QString::fromUtf8("Печатать результат?")
-                                 << QString::fromUtf8("Результат не напечатан") << QString::fromUtf8("Результат не напечатан");
+                                 << QString::fromUtf8("Результат не напечатан")
+                                 << QString::fromUtf8("Результат не напечатан");
         QTest::newRow("Italian") << 2 << "Stampa resultato?" << "Cancella stampa" << "Cancella stampa";
         QTest::newRow("unknown code") << 5 << "Print result?" << "Printing cancel" << "Not printed";
     }
@@ -150,17 +166,14 @@ private slots:
         QFETCH(QString, question);
         QFETCH(QString, title);
         QFETCH(QString, text);
-        TempAppDir dir;
-        QDir(dir.path()).mkdir(QStringLiteral("testplan_result"));
-        boxes().queueAnswer(QMessageBox::No);
-        TestStep current;
-        QCOMPARE(printReport(request(language), current).status, ReportOutcome::Declined);
+        AppFolder app;
+        QCOMPARE(answerAndPrint(QMessageBox::No, request(language)).status, ReportOutcome::Declined);
         QCOMPARE(boxes().shown.size(), 2);
         QCOMPARE(boxes().shown.at(0).request.title, question);
         QCOMPARE(boxes().shown.at(0).request.text, question);
         QCOMPARE(boxes().shown.at(1).request.title, title);
         QCOMPARE(boxes().shown.at(1).request.text, text);
-        QVERIFY(folderEntries(dir.filePath(QStringLiteral("testplan_result"))).isEmpty());
+        QVERIFY(folderEntries(app.reports()).isEmpty());
         QVERIFY(openedFiles().isEmpty());
     }
 
@@ -179,11 +192,8 @@ private slots:
         QFETCH(int, language);
         QFETCH(QString, title);
         QFETCH(QString, text);
-        TempAppDir dir;
-        QDir(dir.path()).mkdir(QStringLiteral("testplan_result"));
-        boxes().queueAnswer(QMessageBox::Yes);
-        TestStep current;
-        QCOMPARE(printReport(request(language), current).status, ReportOutcome::Written);
+        AppFolder app;
+        QCOMPARE(answerAndPrint(QMessageBox::Yes, request(language)).status, ReportOutcome::Written);
         QCOMPARE(boxes().shown.last().request.title, title);
         QCOMPARE(boxes().shown.last().request.text, text);
         QCOMPARE(openedFiles().size(), 1);
@@ -191,24 +201,20 @@ private slots:
 
     void twoReportsInOneSecond()
     {
-        TempAppDir dir;
-        const QString folder = dir.filePath(QStringLiteral("testplan_result"));
-        QDir().mkdir(folder);
-        TestStep current;
-        boxes().queueAnswer(QMessageBox::Yes);
+        AppFolder app;
+        const QString folder = app.reports();
         ReportData first = request();
         first.resultText = QStringLiteral("first report");
-        QCOMPARE(printReport(first, current).status, ReportOutcome::Written);
-        const QByteArray firstBytes = dir.read(QStringLiteral("testplan_result/") + kName);
-        boxes().queueAnswer(QMessageBox::Yes);
+        QCOMPARE(answerAndPrint(QMessageBox::Yes, first).status, ReportOutcome::Written);
+        const QByteArray firstBytes = app.dir.read(QStringLiteral("testplan_result/") + kName);
         ReportData second = request();
         second.resultText = QStringLiteral("second report");
-        const ReportOutcome outcome = printReport(second, current);
+        const ReportOutcome outcome = answerAndPrint(QMessageBox::Yes, second);
 
         const QString secondName = QStringLiteral("testplan_result_11_02_2020_14_05_09_2.pdf");
         QCOMPARE(outcome.filePath, folder + QLatin1Char('/') + secondName);
         QCOMPARE(folderEntries(folder), (QStringList{kName, secondName}));
-        QCOMPARE(dir.read(QStringLiteral("testplan_result/") + kName), firstBytes);
+        QCOMPARE(app.dir.read(QStringLiteral("testplan_result/") + kName), firstBytes);
         QVERIFY(reportchecks::layoutText(outcome.filePath).contains(QLatin1String("second report")));
         QCOMPARE(boxes().shown.last().request.text, QStringLiteral("File created:") + secondName);
         QCOMPARE(openedFiles(), (QStringList{folder + QLatin1Char('/') + kName, outcome.filePath}));
@@ -230,9 +236,7 @@ private slots:
             dir.write(QStringLiteral("testplan_result"), "not a folder");
         else if (kind == QLatin1String("unwritable"))
             makeUnwritable(folder);
-        boxes().queueAnswer(QMessageBox::Yes);
-        TestStep current;
-        const ReportOutcome outcome = printReport(request(), current);
+        const ReportOutcome outcome = answerAndPrint(QMessageBox::Yes, request());
 
         QCOMPARE(outcome.status, ReportOutcome::Failed);
         QVERIFY(outcome.protocolNote.isEmpty());
@@ -269,14 +273,11 @@ private slots:
         QFETCH(QByteArray, file);
         QFETCH(QStringList, titles);
         QFETCH(QString, errorText);
-        TempAppDir dir;
-        QDir(dir.path()).mkdir(QStringLiteral("testplan_result"));
-        dir.write(QStringLiteral("CP_GRAPH.csv"), file);
-        boxes().queueAnswer(QMessageBox::Yes);
+        AppFolder app;
+        app.dir.write(QStringLiteral("CP_GRAPH.csv"), file);
         ReportData data = request();
         data.printGraph = printGraph;
-        TestStep current;
-        const ReportOutcome outcome = printReport(data, current);
+        const ReportOutcome outcome = answerAndPrint(QMessageBox::Yes, data);
         QCOMPARE(outcome.status, ReportOutcome::Written);
         QCOMPARE(titlesShown(), titles);
         if (!errorText.isEmpty())
@@ -286,14 +287,11 @@ private slots:
 
     void unreadableCurveFileIsQuiet()
     {
-        TempAppDir dir;
-        QDir(dir.path()).mkdir(QStringLiteral("testplan_result"));
-        QDir(dir.path()).mkdir(QStringLiteral("CP_GRAPH.csv"));
-        boxes().queueAnswer(QMessageBox::Yes);
+        AppFolder app;
+        QDir(app.dir.path()).mkdir(QStringLiteral("CP_GRAPH.csv"));
         ReportData data = request();
         data.printGraph = true;
-        TestStep current;
-        const ReportOutcome outcome = printReport(data, current);
+        const ReportOutcome outcome = answerAndPrint(QMessageBox::Yes, data);
         QCOMPARE(outcome.status, ReportOutcome::Written);
         QCOMPARE(titlesShown(), (QStringList{"Print result?", "Results were printed"}));
         QVERIFY(!reportchecks::layoutText(outcome.filePath).contains(QLatin1String("1080")));
@@ -305,9 +303,7 @@ private slots:
         const QString app = dir.filePath(QStringLiteral("Korvane stand/program files"));
         QVERIFY(QDir().mkpath(app + QStringLiteral("/testplan_result")));
         setAppDir(app);
-        boxes().queueAnswer(QMessageBox::Yes);
-        TestStep current;
-        const ReportOutcome outcome = printReport(request(), current);
+        const ReportOutcome outcome = answerAndPrint(QMessageBox::Yes, request());
         QCOMPARE(outcome.status, ReportOutcome::Written);
         QCOMPARE(openedFiles(), QStringList{app + QStringLiteral("/testplan_result/") + kName});
         QVERIFY(QFileInfo(openedFiles().first()).isFile());

@@ -46,6 +46,20 @@ bool hasText(const QString& text, const QString& words)
     return QRegularExpression(pattern).match(text).hasMatch();
 }
 
+// Draws `data` into "r.pdf" of `dir`; the path, or nothing when painting
+// did not finish.
+QString drawn(const TempAppDir& dir, const ReportData& data, TestStep& current)
+{
+    const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
+    return reportchecks::writePdf(pdf, data, current) ? pdf : QString();
+}
+
+QString drawn(const TempAppDir& dir, const ReportData& data)
+{
+    TestStep current;
+    return drawn(dir, data, current);
+}
+
 QString lineOf(const QString& text, int line)
 {
     return text.split(QLatin1Char('\n')).value(line);
@@ -96,30 +110,29 @@ private slots:
         QFETCH(bool, curve);
         QFETCH(int, pages);
         TempAppDir dir;
-        const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
-        TestStep current;
-        QVERIFY(reportchecks::writePdf(pdf, reportOf(steps, curve), current));
+        const QString pdf = drawn(dir, reportOf(steps, curve));
+        QVERIFY(!pdf.isEmpty());
         QCOMPARE(reportchecks::pageCount(pdf), pages);
     }
 
     void printsEverything()
     {
         TempAppDir dir;
-        const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
         ReportData data = reportOf(2);
         data.steps[1][PlanField::temperature] = QStringLiteral("55");
         data.results.entry(1)->hpResult = 1598.5;
         TestStep current;
-        QVERIFY(reportchecks::writePdf(pdf, data, current));
+        const QString pdf = drawn(dir, data, current);
+        QVERIFY(!pdf.isEmpty());
         const QString text = reportchecks::layoutText(pdf);
-        for (const QString& words :
-             {"Korvane", "(ver: 19-09-2019)", "Feb 11 2020", "Pump info", "Client profile", "Result",
-              "All steps completed", "Part number: 0445010001", "Name Ivanov", "step 0", "step 1",
-              "Supply 12V;", "Rotation R;", "Pressuare 160 MPa;", "Speed 1500 RPM;", "LP1 current 1.25;",
-              "LP2 current 0.8;", "Temperature 40", "Temperature 55", "Flow1 Max 12;", "Flow1 Min 8;",
-              "Flow2 Max 6;", "Flow2 Min 4;", "HP 1598.5", "No Flow1", "No Flow2"}) {
+        const QStringList expected{
+            "Korvane", "(ver: 19-09-2019)", "Feb 11 2020", "Pump info", "Client profile", "Result",
+            "All steps completed", "Part number: 0445010001", "Name Ivanov", "step 0", "step 1",
+            "Supply 12V;", "Rotation R;", "Pressuare 160 MPa;", "Speed 1500 RPM;", "LP1 current 1.25;",
+            "LP2 current 0.8;", "Temperature 40", "Temperature 55", "Flow1 Max 12;", "Flow1 Min 8;",
+            "Flow2 Max 6;", "Flow2 Min 4;", "HP 1598.5", "No Flow1", "No Flow2"};
+        for (const QString& words : expected)
             QVERIFY2(hasText(text, words), qPrintable(words));
-        }
         // Like the run, the report leaves the last step current.
         QCOMPARE(current.temperature, 55);
     }
@@ -140,11 +153,10 @@ private slots:
         QFETCH(int, language);
         QFETCH(QStringList, titles);
         TempAppDir dir;
-        const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
         ReportData data = reportOf(1);
         data.language = language;
-        TestStep current;
-        QVERIFY(reportchecks::writePdf(pdf, data, current));
+        const QString pdf = drawn(dir, data);
+        QVERIFY(!pdf.isEmpty());
         const QString text = reportchecks::layoutText(pdf);
         for (const QString& title : titles)
             QVERIFY2(hasText(text, title), qPrintable(title));
@@ -173,14 +185,13 @@ private slots:
         QFETCH(QString, printed);
         QFETCH(QString, colour);
         TempAppDir dir;
-        const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
         ReportData data = reportOf(1);
         data.steps[0][13] = nominal;
         data.steps[0][14] = tolerance;
         data.results.entry(0)->flow1Result = flow;
         data.results.entry(0)->flow1Checked = checked;
-        TestStep current;
-        QVERIFY(reportchecks::writePdf(pdf, data, current));
+        const QString pdf = drawn(dir, data);
+        QVERIFY(!pdf.isEmpty());
         QVERIFY2(hasText(reportchecks::layoutText(pdf), printed), qPrintable(reportchecks::layoutText(pdf)));
         const reportchecks::Colours found = reportchecks::colours(reportchecks::pageImage(pdf, 1));
         QCOMPARE(found.red > 0, colour == QLatin1String("red"));
@@ -223,8 +234,8 @@ private slots:
         QTest::newRow("none") << QVector<double>() << 0 << 0 << 0;
         QTest::newRow("one sample") << QVector<double>{1200} << 0 << 0 << 0;
         QTest::newRow("all equal is flat") << QVector<double>(249, 1200.0) << 248 << 300 << 300;
-        QTest::newRow("20 varying samples have no range") << QVector<double>{1, 9, 4, 7, 2, 8, 3, 6, 5, 0, 1, 9, 4, 7, 2, 8, 3, 6, 5, 0}
-                                                           << 19 << 300 << 300;
+        QTest::newRow("20 varying samples have no range")
+            << QVector<double>{1, 9, 4, 7, 2, 8, 3, 6, 5, 0, 1, 9, 4, 7, 2, 8, 3, 6, 5, 0} << 19 << 300 << 300;
         // Range from sample 0 (1000) and 10 ... 238 (1238): 180 pixels; the
         // last ten lie above the frame's 180 pixels, as they always did.
         QTest::newRow("rising") << rising << 248 << int(300 - (248 * 180.0) / 238) << 300;
@@ -268,12 +279,11 @@ private slots:
         QFETCH(QVector<double>, samples);
         QFETCH(bool, redLine);
         TempAppDir dir;
-        const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
         ReportData data = reportOf(1);
         data.printGraph = true;
         data.curve = samples;
-        TestStep current;
-        QVERIFY(reportchecks::writePdf(pdf, data, current));
+        const QString pdf = drawn(dir, data);
+        QVERIFY(!pdf.isEmpty());
         QCOMPARE(reportchecks::pageCount(pdf), 1);
         QVERIFY(hasText(reportchecks::layoutText(pdf), QStringLiteral("360 720 1080")));
         QCOMPARE(reportchecks::colours(reportchecks::pageImage(pdf, 1)).red > 0, redLine);
@@ -291,13 +301,12 @@ private slots:
         QFETCH(bool, printGraph);
         QFETCH(bool, fileRead);
         TempAppDir dir;
-        const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
         ReportData data = reportOf(1);
         data.printGraph = printGraph;
         if (fileRead)
             data.curve = QVector<double>(249, 1500.0);
-        TestStep current;
-        QVERIFY(reportchecks::writePdf(pdf, data, current));
+        const QString pdf = drawn(dir, data);
+        QVERIFY(!pdf.isEmpty());
         QVERIFY(!hasText(reportchecks::layoutText(pdf), QStringLiteral("360 720 1080")));
         QCOMPARE(reportchecks::colours(reportchecks::pageImage(pdf, 1)).red, 0);
     }
@@ -371,7 +380,6 @@ private slots:
     {
         QFETCH(bool, fitted);
         TempAppDir dir;
-        const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
         ReportData data = reportOf(0, true);
         data.steps = runfixtures::plan(150);
         if (fitted) {
@@ -381,15 +389,17 @@ private slots:
             data.results.entry(120)->flow1Checked = true;
         }
         data.results.entry(99)->hpResult = 3131;
+        data.steps[149][7] = QStringLiteral("2990");
         TestStep current;
-        QVERIFY(reportchecks::writePdf(pdf, data, current));
+        const QString pdf = drawn(dir, data, current);
+        QVERIFY(!pdf.isEmpty());
         QCOMPARE(reportchecks::pageCount(pdf), 26);
         const QString text = reportchecks::layoutText(pdf);
         QVERIFY(hasText(text, QStringLiteral("step 149")));
         QVERIFY(hasText(text, QStringLiteral("HP 3131")));
         QCOMPARE(hasText(text, QStringLiteral("HP 4242")), fitted);
         QCOMPARE(hasText(text, QStringLiteral("Flow1 10.5 (OK)")), fitted);
-        QCOMPARE(current.stepRpm, 1500);
+        QCOMPARE(current.stepRpm, 2990);
     }
 
     void painterThatCannotBegin()

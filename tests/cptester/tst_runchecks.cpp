@@ -87,7 +87,8 @@ private slots:
         QTest::newRow("lp1, two blanks before in") << lp1SetupError(0, 1.234, 0.5) << "Can't set lp1, set 1.2,  in 0.5";
         QTest::newRow("lp2, one blank") << lp2SetupError(0, 12.7, 0.04) << "Can't set lp2, set 13, in 0.04";
         QTest::newRow("hp") << hpSetupError(0, 1101, 1000) << "Can't set HP pressuare, 1101, 1000";
-        QTest::newRow("Russian") << lp1SetupError(1, 1.234, 0.5) << QString::fromUtf8("Не могу выставить lp1, set 1.2,  in 0.5");
+        QTest::newRow("Russian") << lp1SetupError(1, 1.234, 0.5)
+                                 << QString::fromUtf8("Не могу выставить lp1, set 1.2,  in 0.5");
         QTest::newRow("Italian") << measuringError(2, "HP") << "Impossibile impostare HP";
         QTest::newRow("unknown code speaks English") << measuringError(7, "lp2") << "Can't set lp2";
         QTest::newRow("negative code too") << errorPrefix(-1) << "Can't set ";
