@@ -181,3 +181,8 @@ ReportOutcome printReport(ReportData data, TestStep& current)
     openFileForOperator(path);
     return outcome;
 }
+
+void tellReportWaitsForRun(int language)
+{
+    msg::information(nullptr, RunTexts::waitTitle.pick(language), RunTexts::waitText.pick(language));
+}

@@ -45,3 +45,7 @@ struct ReportOutcome {
 // and opens it. `data.curve` and `data.dateTime` are filled here; `current`
 // holds the last step's values afterwards (see drawReport).
 ReportOutcome printReport(ReportData data, TestStep& current);
+
+// The print button while a run is on: the operator is asked to wait for its
+// end or to stop it; no report is made.
+void tellReportWaitsForRun(int language);

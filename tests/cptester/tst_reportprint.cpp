@@ -309,6 +309,34 @@ private slots:
         QVERIFY(QFileInfo(openedFiles().first()).isFile());
     }
 
+    void printButtonDuringARun_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("English") << 0 << "Result didn't printed"
+                                 << "Please wait for testplan end or terminate current test";
+        QTest::newRow("Russian") << 1 << QString::fromUtf8("Результат не напечатан")
+                                 << QString::fromUtf8("Дождитесь окончания теста или остановите тест");
+        QTest::newRow("Italian") << 2 << QString::fromUtf8("Il risultato non è stato stampato")
+                                 << "Si prega di attendere la fine del test o terminare il test corrente";
+        QTest::newRow("unknown code") << 8 << "Result didn't printed"
+                                      << "Please wait for testplan end or terminate current test";
+    }
+    void printButtonDuringARun()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        AppFolder app;
+        tellReportWaitsForRun(language);
+        QCOMPARE(boxes().shown.size(), 1);
+        QCOMPARE(boxes().shown.at(0).request.title, title);
+        QCOMPARE(boxes().shown.at(0).request.text, text);
+        QCOMPARE(boxes().shown.at(0).request.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QVERIFY(folderEntries(app.reports()).isEmpty());
+    }
+
     void buildPutsTheFolderBesideTheProgram()
     {
         QVERIFY(QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/testplan_result")).isDir());

@@ -1,11 +1,14 @@
 // The run's decisions without widgets: the tolerances a run starts with, the
 // HP check in real arithmetic, the LP checks (LP2 held to 0.1 A while
 // measuring), the error texts in every language, the flow colours and bars,
-// and the flow-limit label texts.
+// the flow-limit label texts, and the run's labels and box texts with their
+// English fallback.
 
 #include "support/testsupport.h"
 
 #include "cptester/runchecks.h"
+#include "cptester/runtexts.h"
+#include "cptester/teststep.h"
 #include "runfixtures.h"
 
 using namespace runcheck;
@@ -157,6 +160,60 @@ private slots:
         QFETCH(QStringList, expected);
         const FlowLimitTexts texts = runcheck::flowLimitTexts(channel, min, max);
         QCOMPARE((QStringList{texts.label, texts.minText, texts.maxText}), expected);
+    }
+
+    void stateLabels_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("0 leaves it") << 0 << 0 << QString();
+        QTest::newRow("1") << 1 << 0 << "set RPM and 12-24 relay\nstart Inv\n wait 5 sec";
+        QTest::newRow("1 Italian") << 1 << 2 << QString::fromUtf8("Impostare GIRI e 12-24 relè attendere Invio 5 sec");
+        QTest::newRow("2 Russian shows English") << 2 << 1 << "RPM set\n wait 3 sec";
+        QTest::newRow("3 frequency and duty") << 3 << 2 << "set LP1 LP2 freq\n1000  35\n wait 10 sec";
+        QTest::newRow("4 Italian") << 4 << 2 << "attendi x impostare LP1 LP2 freq e corrente attendi 3 sec";
+        QTest::newRow("5") << 5 << 0 << "Setting HP\n wait 15 sec";
+        QTest::newRow("6") << 6 << 0 << "Check for set HP\n wait 1 sec";
+        QTest::newRow("7 step time") << 7 << 0 << "Test plan begin,\n RPM and HP OK\n wait 25 sec";
+        QTest::newRow("7 Italian") << 7 << 2 << "Inizio test, RPM e HP OK attendere25 sec";
+        QTest::newRow("8 unknown code") << 8 << 6 << "Test Plan end";
+        QTest::newRow("9 is no state") << 9 << 0 << QString();
+    }
+    void stateLabels()
+    {
+        QFETCH(int, state);
+        QFETCH(int, language);
+        QFETCH(QString, label);
+        TestStep step;
+        step.lp1Pwm = 1000;
+        step.lp1Duty = 35;
+        step.stepTime = 25;
+        const std::optional<QString> shown = RunTexts::stateLabel(state, language, step);
+        QCOMPARE(shown.has_value(), !label.isNull());
+        if (shown)
+            QCOMPARE(*shown, label);
+        QCOMPARE(RunTexts::countdownLabel(5), QStringLiteral("Time 5"));
+    }
+
+    void boxTextsFallBackToEnglish_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("start, Italian") << RunTexts::startTitle.pick(2) << "Sart test";
+        QTest::newRow("start, unknown") << RunTexts::startText.pick(3) << "Test begin";
+        QTest::newRow("started, Russian") << RunTexts::started.pick(1) << "test plan started";
+        QTest::newRow("step end, unknown") << RunTexts::stepEndInformative.pick(-1)
+                                           << "End of current step, going to the next";
+        QTest::newRow("all steps, Russian") << RunTexts::allStepsText.pick(1)
+                                            << QString::fromUtf8("Все тест планы пройдены");
+        QTest::newRow("all steps, unknown") << RunTexts::allStepsTitle.pick(4) << "All steps completed";
+    }
+    void boxTextsFallBackToEnglish()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(text, expected);
     }
 };
 
