@@ -171,6 +171,12 @@ void TestPlanEditCP::showStep(int i)
 
 void TestPlanEditCP::fillStepsTable()
 {
+    listSteps();
+    tellDamagedSteps();
+}
+
+void TestPlanEditCP::listSteps()
+{
     ui->tableWidget_steps->setColumnCount(1);
     ui->tableWidget_steps->setRowCount(m_steps.size());
     for (int row = 0; row < m_steps.size(); ++row)
@@ -187,7 +193,6 @@ void TestPlanEditCP::fillStepsTable()
     ui->spinBox_press->setValue(EditorStep::read(last).swapPressure);
     showRotation(EditorStep::isRight(stepField(last, PlanField::pumpFormula)));
     m_loading = false;
-    tellDamagedSteps();
 }
 
 void TestPlanEditCP::tellDamagedSteps()
@@ -253,7 +258,7 @@ void TestPlanEditCP::on_pushButton_add_step_clicked()
     m_steps.insert(at, makeStepRow());
     ui->tableWidget_steps->setRowCount(m_steps.size());
     setCellText(m_steps.size() - 1, ui->lineEdit_name->text());
-    fillStepsTable();
+    listSteps();
     if (ui->tableWidget_steps->rowCount() == at + 2)
         ui->tableWidget_steps->setCurrentCell(at + 1, qMax(0, ui->tableWidget_steps->currentColumn()));
 }

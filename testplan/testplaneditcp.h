@@ -74,6 +74,8 @@ private:
     // left as it is until the operator edits it.
     void setEveryStep(int position, const QString& value);
     void setCellText(int row, const QString& text);
+    // fillStepsTable() without telling the operator anything.
+    void listSteps();
     void tellDamagedSteps();
     // False (and the operator told) for a step name the plan file cannot hold.
     bool acceptStepName(const QString& name);

@@ -369,6 +369,9 @@ private slots:
         QCOMPARE(boxes().shown.first().request.icon, QMessageBox::Warning);
         QCOMPARE(boxes().shown.first().request.title, title);
         QVERIFY2(boxes().shown.first().request.text.contains("2, 4"), qPrintable(boxes().shown.first().request.text));
+        // Told once, not at each step added.
+        click(editor, "pushButton_add_step");
+        QCOMPARE(boxes().shown.size(), 1);
 
         boxes().clear();
         TestPlanEditCP whole;
