@@ -404,7 +404,7 @@ private slots:
         auto link = makeConnection(1);
         link->loadSettings("./config.ini");
         choosePort(*link, "portBox_tnvd", "ttyS4");
-        QTest::mouseClick(link->findChild<QRadioButton*>("rb_rs232_2"), Qt::LeftButton);
+        link->findChild<QRadioButton*>("rb_rs232_2")->click();
         QVERIFY(link->saveSettings("./config.ini"));
 
         const QStringList tnvd = groupLines(dir->read("config.ini"), "TNVD");
@@ -426,7 +426,7 @@ private slots:
         auto bench = makeConnection(1);
         checkBox(*bench, "checkBox_angle")->setChecked(true);
         choosePort(*bench, "portBox_cp_tester", "ttyUSB3");
-        QTest::mouseClick(bench->findChild<QRadioButton*>("rb_rs232_3"), Qt::LeftButton);
+        bench->findChild<QRadioButton*>("rb_rs232_3")->click();
         QVERIFY(bench->saveSettings("./config.ini"));
 
         auto tester = makeConnection(3);

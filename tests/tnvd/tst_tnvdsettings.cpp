@@ -136,7 +136,7 @@ int runSettingsChild(const QString& scenario, const QString& resultPath)
         if (scenario == "connected") {
             typeInto(dialog->findChild<QSpinBox*>("cal_dot_p1"), 111);
             pickWithKeys(dialog->findChild<QComboBox*>("portBox_cpfm"), "COM1");
-            QTest::mouseClick(dialog->findChild<QRadioButton*>("rb_rs232_3"), Qt::LeftButton);
+            dialog->findChild<QRadioButton*>("rb_rs232_3")->click();
         }
         if (connected)
             requestsBeforeDialog = stand->reports(board).size();
