@@ -45,24 +45,32 @@ QString geometryText(const QRect& r)
 
 } // namespace
 
-LimbCircle::LimbCircle()
+LimbLabel::LimbLabel(const QString& picture)
 {
-    setPixmap(QPixmap(QStringLiteral(":/new/icon/pics/circle.png")));
+    setPixmap(QPixmap(picture));
     setScaledContents(true);
-    logLine(QStringLiteral("Geometry=") + geometryText(geometry()));
 }
 
-// Drawn over the whole label, whatever part of it is being exposed.
-void LimbCircle::paintEvent(QPaintEvent* event)
+void LimbLabel::paintEvent(QPaintEvent* event)
 {
     logLine(QStringLiteral("paint"));
     QLabel::paintEvent(event);
-    const QRect r = rect();
-    const int left = r.left();
-    const int top = r.top();
-    const int w = r.width();
-    const int h = r.height();
     QPainter painter(this);
+    drawOver(painter, rect());
+}
+
+LimbCircle::LimbCircle()
+    : LimbLabel(QStringLiteral(":/new/icon/pics/circle.png"))
+{
+    logLine(QStringLiteral("Geometry=") + geometryText(geometry()));
+}
+
+void LimbCircle::drawOver(QPainter& painter, const QRect& area)
+{
+    const int left = area.left();
+    const int top = area.top();
+    const int w = area.width();
+    const int h = area.height();
     painter.setPen(QPen(Qt::black, 2));
     painter.drawLine(left + w / 2, top, left + w / 2, top + h);
     painter.drawLine(left, top + h / 2, left + w, top + h / 2);
@@ -77,25 +85,20 @@ void LimbCircle::paintEvent(QPaintEvent* event)
     painter.setPen(QPen(Qt::red, 4));
     painter.setRenderHint(QPainter::Antialiasing, true);
     const QPoint centre(left + w / 2, top + h / 2);
-    painter.drawLine(centre, limb::pointerEnd(centre, w / 2, m_angle));
+    painter.drawLine(centre, limb::pointerEnd(centre, w / 2, angle()));
 }
 
 LimbRule::LimbRule()
+    : LimbLabel(QStringLiteral(":/new/icon/pics/rule.png"))
 {
-    setPixmap(QPixmap(QStringLiteral(":/new/icon/pics/rule.png")));
-    setScaledContents(true);
 }
 
-void LimbRule::paintEvent(QPaintEvent* event)
+void LimbRule::drawOver(QPainter& painter, const QRect& area)
 {
-    logLine(QStringLiteral("paint"));
-    QLabel::paintEvent(event);
-    const QRect r = rect();
-    const int left = r.left();
-    const int top = r.top();
-    const int w = r.width();
-    const int h = r.height();
-    QPainter painter(this);
+    const int left = area.left();
+    const int top = area.top();
+    const int w = area.width();
+    const int h = area.height();
     for (int i = 0; i < h; ++i) {
         if (i % 50 == 0) {
             painter.setPen(QPen(Qt::black, 2));
@@ -107,7 +110,7 @@ void LimbRule::paintEvent(QPaintEvent* event)
     }
     const QFont base = limb::scaledFont(painter.font(), 1.4);
     const QFont middle = limb::scaledFont(base, 1.7);
-    const std::array<int, 10> labels = limb::ruleLabels(m_angle);
+    const std::array<int, 10> labels = limb::ruleLabels(angle());
     for (int j = 1; j <= 10; ++j) {
         painter.setFont(j == 5 ? middle : base);
         painter.drawText(QPoint(left + 30, top + (j * (h - 1)) / 10), QString::number(labels[size_t(j - 1)]));

@@ -8,8 +8,11 @@
 #include <QFont>
 #include <QLabel>
 #include <QPoint>
+#include <QRect>
 #include <array>
 #include <cstdint>
+
+class QPainter;
 
 namespace Ui {
 class Limb;
@@ -32,32 +35,40 @@ QFont scaledFont(const QFont& font, double factor);
 
 } // namespace limb
 
-class LimbCircle : public QLabel {
+// A picture label with the angle drawn over it; the dial and the ruler.
+class LimbLabel : public QLabel {
     Q_OBJECT
 public:
-    LimbCircle();
     void setAngle(uint16_t angle) { m_angle = angle; }
     uint16_t angle() const { return m_angle; }
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    explicit LimbLabel(const QString& picture);
+    // Paints the picture, then what drawOver() adds, always over the whole
+    // label whatever part of it is being exposed.
+    void paintEvent(QPaintEvent* event) final;
+    virtual void drawOver(QPainter& painter, const QRect& area) = 0;
 
 private:
     uint16_t m_angle = 0;
 };
 
-class LimbRule : public QLabel {
+class LimbCircle : public LimbLabel {
+    Q_OBJECT
+public:
+    LimbCircle();
+
+protected:
+    void drawOver(QPainter& painter, const QRect& area) override;
+};
+
+class LimbRule : public LimbLabel {
     Q_OBJECT
 public:
     LimbRule();
-    void setAngle(uint16_t angle) { m_angle = angle; }
-    uint16_t angle() const { return m_angle; }
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    uint16_t m_angle = 0;
+    void drawOver(QPainter& painter, const QRect& area) override;
 };
 
 class Limb : public QDialog {

@@ -1,9 +1,14 @@
 #pragma once
 // Test fixtures for the bench panel: a bench status built field by field at
 // the offsets of the bench's block table (sealed with the tests' own CRC-8),
-// and the bench's config.ini in a test's application folder.
+// the bench's config.ini in a test's application folder, and the panel on
+// its simulated board.
 
+#include "support/simstand.h"
 #include "support/testsupport.h"
+
+#include "link/deviceconfig.h"
+#include "tnvd/tnvd.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -11,6 +16,8 @@
 #include <QVariant>
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 namespace tnvdfixture {
 
@@ -76,5 +83,31 @@ inline void writeBenchConfig(const korvanetest::TempAppDir& dir, const QMap<QStr
     ini.endGroup();
     ini.sync();
 }
+
+// The bench panel in a fresh application folder, on its simulated USB
+// board (when plugged); the exchange period is long enough that no tick
+// runs but those a test asks for, unless given. `prepare` sets the board up
+// before the panel connects to it.
+struct BenchRig {
+    korvanetest::TempAppDir dir;
+    std::unique_ptr<korvanetest::SimStand> stand;
+    int board = -1;
+    std::unique_ptr<Tnvd> panel;
+
+    explicit BenchRig(bool plugged = true, int sendTimeout = 60000,
+                      const std::function<void(korvanetest::SimStand&, int)>& prepare = nullptr)
+    {
+        sharedDeviceConfig() = DeviceConfig{};
+        writeBenchConfig(dir, {{"SEND_TIMEOUT", sendTimeout}});
+        stand = std::make_unique<korvanetest::SimStand>(dir);
+        if (plugged)
+            board = stand->plug(Tnvd::vendorId, Tnvd::productId);
+        if (plugged && prepare)
+            prepare(*stand, board);
+        panel = std::make_unique<Tnvd>();
+    }
+    // The panel saves into the folder as it goes.
+    ~BenchRig() { panel.reset(); }
+};
 
 } // namespace tnvdfixture

@@ -143,13 +143,10 @@ private slots:
     // it, and the request after its acknowledgement no longer asks.
     void aZeroClickArmsTheNextRequestOnce()
     {
-        sharedDeviceConfig() = DeviceConfig{};
-        TempAppDir dir;
-        tnvdfixture::writeBenchConfig(dir, {{"SEND_TIMEOUT", 60000}});
-        SimStand stand(dir);
-        const int board = stand.plug(Tnvd::vendorId, Tnvd::productId);
-        QVERIFY(stand.setInput(board, "angle", 12345));
-        Tnvd bench;
+        tnvdfixture::BenchRig rig(true, 60000, [](SimStand& stand, int board) { stand.setInput(board, "angle", 12345); });
+        Tnvd& bench = *rig.panel;
+        SimStand& stand = *rig.stand;
+        const int board = rig.board;
         QVERIFY(bench.isConnected());
         bench.RxTxHandler();
         QCOMPARE(bench.limb()->circle()->angle(), uint16_t(123));

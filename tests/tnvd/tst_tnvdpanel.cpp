@@ -31,23 +31,8 @@ using tnvdfixture::StatusBytes;
 
 namespace {
 
-// The bench panel on its simulated USB board; no tick runs but those a
-// test asks for.
-struct Bench {
-    TempAppDir dir;
-    std::unique_ptr<SimStand> stand;
-    int board = -1;
-    std::unique_ptr<Tnvd> panel;
-
-    Bench()
-    {
-        sharedDeviceConfig() = DeviceConfig{};
-        tnvdfixture::writeBenchConfig(dir, {{"SEND_TIMEOUT", 60000}});
-        stand = std::make_unique<SimStand>(dir);
-        board = stand->plug(Tnvd::vendorId, Tnvd::productId);
-        panel = std::make_unique<Tnvd>();
-    }
-    ~Bench() { panel.reset(); }
+// The bench panel on its simulated USB board, with what the tests read of it.
+struct Bench : tnvdfixture::BenchRig {
 
     // `times` exchanges that each bring `status`.
     void refresh(const StatusBytes& status, int times = 1)

@@ -224,23 +224,11 @@ QStringList tnvdLines(const QString& ini)
 
 // The bench on its simulated board with a fast exchange, for the command
 // run in this process (its exit recorded, not made).
-struct Bench {
-    TempAppDir dir;
-    SimStand stand{dir};
-    int board = -1;
-    std::unique_ptr<Tnvd> panel;
-
+struct Bench : tnvdfixture::BenchRig {
     explicit Bench(bool plugged, int sendTimeout = 60000)
+        : BenchRig(plugged, sendTimeout, [](SimStand& stand, int board) { presetWords(stand, board, kDeviceWords); })
     {
-        sharedDeviceConfig() = DeviceConfig{};
-        tnvdfixture::writeBenchConfig(dir, {{"SEND_TIMEOUT", sendTimeout}});
-        if (plugged) {
-            board = stand.plug(Tnvd::vendorId, Tnvd::productId);
-            presetWords(stand, board, kDeviceWords);
-        }
-        panel = std::make_unique<Tnvd>();
     }
-    ~Bench() { panel.reset(); }
 
     // Runs the command; `inDialog` acts on the dialog before it is closed.
     void settings(std::function<void(Connection*)> inDialog = nullptr)
@@ -401,7 +389,7 @@ private slots:
     void tabbingThroughChangesNoDeviceValue()
     {
         Bench bench(true);
-        presetWords(bench.stand, bench.board, {1023, 0, 65000, 65535, 64001, 7, 30});
+        presetWords(*bench.stand, bench.board, {1023, 0, 65000, 65535, 64001, 7, 30});
         bench.panel->RxTxHandler();
         bench.panel->RxTxHandler();
         QList<int> shown;
@@ -413,10 +401,10 @@ private slots:
             emit dialog->findChild<QDoubleSpinBox*>("doubleSpinBox")->editingFinished();
         });
         QCOMPARE(shown.mid(2), (QList<int>{65000, 65535, 64001, 7, 20}));
-        QCOMPARE(int(bench.stand.value(bench.board, "stored0").value_or(-1)), 1023);
-        QCOMPARE(int(bench.stand.value(bench.board, "stored2").value_or(-1)), 65000);
-        QCOMPARE(int(bench.stand.value(bench.board, "stored3").value_or(-1)), 65535);
-        QCOMPARE(int(bench.stand.value(bench.board, "stored6").value_or(-1)), 30);
+        QCOMPARE(int(bench.stand->value(bench.board, "stored0").value_or(-1)), 1023);
+        QCOMPARE(int(bench.stand->value(bench.board, "stored2").value_or(-1)), 65000);
+        QCOMPARE(int(bench.stand->value(bench.board, "stored3").value_or(-1)), 65535);
+        QCOMPARE(int(bench.stand->value(bench.board, "stored6").value_or(-1)), 30);
         QCOMPARE(sharedDeviceConfig().encoderImpulseCnt, uint16_t(1023));
         QCOMPARE(bench.boxTexts().last(), kRestart);
     }
