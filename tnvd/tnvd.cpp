@@ -702,11 +702,12 @@ void Tnvd::putCalibrationIntoRequest()
 
 // The exchange goes on meanwhile; the device's acknowledgement clears the
 // write request at a refresh. A few exchanges are enough for a bench that
-// answers; a closed link gives up after a few periods.
+// answers; when no exchange ticks at all (the link is closed), the wait ends
+// after some periods of time.
 bool Tnvd::waitForCalibrationAck()
 {
     const int periodMs = exchangeTimer()->interval();
-    const qint64 limitMs = qBound(1000, calibrationAckExchanges * periodMs + 500, 15000);
+    const qint64 limitMs = qBound(2000, 2 * calibrationAckExchanges * periodMs + 1000, 30000);
     const quint64 firstTick = m_exchangeTicks;
     QElapsedTimer clock;
     clock.start();
