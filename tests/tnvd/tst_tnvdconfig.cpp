@@ -5,12 +5,16 @@
 
 #include "support/testsupport.h"
 
+#include "app/mainwindow.h"
+#include "cpfm/cpfm.h"
 #include "link/deviceconfig.h"
+#include "tnvd/tnvd.h"
 #include "tnvd/tnvdconfig.h"
 
 #include <QApplication>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTimer>
 
 using namespace korvanetest;
 
@@ -133,6 +137,21 @@ private slots:
             QCOMPARE(boxes().shown.first().request.title, QStringLiteral("Warning"));
             QCOMPARE(boxes().shown.first().request.text, QStringLiteral("Невозможно установить выбранный стиль!"));
         }
+    }
+
+    // The bench reads the file while the main window builds its panels, and
+    // every panel takes its periods from what it read.
+    void thePeriodsReachEveryPanel()
+    {
+        TempAppDir dir;
+        dir.write("style.css", "");
+        dir.write("config.ini", "[TNVD]\nSEND_TIMEOUT=120\nCONNECT_CHECK_TIMEOUT=2000\nPRESS_BUTT_TIMEOUT=90\n");
+        MainWindow window;
+        QCOMPARE(window.tnvdPanel()->exchangeTimer()->interval(), 120);
+        QCOMPARE(window.tnvdPanel()->pressRepeatTimer()->interval(), 90);
+        QCOMPARE(window.tnvdPanel()->linkCheckTimer()->interval(), 2000);
+        QCOMPARE(window.cpfmPanel()->linkCheckTimer()->interval(), 2000);
+        QVERIFY(boxes().shown.isEmpty());
     }
 
     // The record's own default is a style this platform has: passing it on
