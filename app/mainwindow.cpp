@@ -313,7 +313,11 @@ void MainWindow::reflash()
     exitNow(0);
 }
 
-void MainWindow::on_actSettingsTnvd_Clicked(bool) {}
+void MainWindow::on_actSettingsTnvd_Clicked(bool checked)
+{
+    tnvd->on_Settings_Clicked(checked);
+}
+
 void MainWindow::on_actSettingsCPFM_Clicked(bool) {}
 void MainWindow::on_actSettingsCPTester_Clicked(bool) {}
 void MainWindow::on_actSettingsForAll(bool) {}

@@ -14,8 +14,3 @@ void prepareApplication();
 // The shortcut "<name>" to the program in its folder, on the desktop and in
 // the applications menu; existing files are left alone.
 void createShortcuts(const QString& name);
-
-// Makes the named Qt style the application's. An empty name (no STYLE in
-// "./config.ini") takes the platform's default quietly; a name that Qt does
-// not know gives the warning box and keeps the current style.
-bool applyApplicationStyle(const QString& name);

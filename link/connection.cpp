@@ -1,17 +1,20 @@
 #include "link/connection.h"
+#include "ui_connection.h"
 
 #include "base/log.h"
+#include "base/messagebox.h"
 #include "base/seams.h"
+#include "base/windowtexts.h"
 #include "link/uartprot.h"
 #include "link/usbprot.h"
 
-#include <QCloseEvent>
 #include <QFileInfo>
 #include <QSettings>
 #include <algorithm>
 
 namespace {
 const QString kConfigFile = QStringLiteral("./config.ini");
+const QString kDefaultsFile = QStringLiteral("tnvd.ini");
 const QString kGroup = QStringLiteral("TNVD");
 const QString kAngleKey = QStringLiteral("CHECKBOX_ANGLE_ON");
 const QString kCyclesKey = QStringLiteral("CHECKBOX_CYCLES_ON");
@@ -21,48 +24,82 @@ const QString kComCpFmKey = QStringLiteral("CHECKBOX_COM_CPFM");
 const QString kComCpTesterKey = QStringLiteral("CHECKBOX_COM_CPTESTER");
 const QString kInterfaceKeyStem = QStringLiteral("CHECKBOX_USB_OR_COM_");
 
-// The impulse counts the encoder list offers.
-const QStringList kEncoderCounts = {
-    "32", "50", "96", "100", "192", "200", "250", "256", "360", "400", "500", "512",
-    "540", "720", "900", "1000", "1024", "1250", "2000", "2048", "2500", "4000", "4096", "5000"};
+// The flow meter's list offers these besides the scanned ports.
+const QStringList kCpFmExtraPorts = {QStringLiteral("COM1"), QStringLiteral("COM2")};
 
-constexpr int kCalibrationMax = 64000;
-constexpr double kHysteresisMax = 20;
+const QString kEncoderDefault = QStringLiteral("1024");
+constexpr int kHysteresisMax = 20;
+
+// The texts setLanguage switches; every other text keeps the form's.
+const CaptionRow kTexts[] = {
+    {"groupBox", {"Connetion type", "тип подключения", "Tipo di connessione"}},
+    {"groupBox_2", {"Thermosensor type", "тип термодатчика", "Tipo di termosensore"}},
+    {"label", {"Low calib point p1", "Нижняя калиб. точка p1", "Punto più basso di calibrazione 1"}},
+    {"label_2", {"Low calib point p2", "нижняя калиб. точка p2", "Punto più basso di calibrazione 2"}},
+    {"label_4", {"Calib value p1", "значение калибр-ки p1", "Valore di calibrazione 1"}},
+    {"label_5", {"Calib value p2", "значение калибр-ки p2", "Valore di calibrazione 2"}},
+    {"groupBox_3", {"Encoder imp count", "кол-во импульсов энкодера", "Conteggio degli impulsi dell'encoder"}},
+    {"checkBox_angle", {"Angles", "углы", "Angoli"}},
+    {"checkBox_pump", {"Pump", "насос подкачки", "Pompa"}},
+    {"checkBox_cycles", {"Cycles", "циклы", "Cicli"}},
+};
 }
 
-void PortList::select(const QString& text)
+QStringList portListEntries(const QStringList& scanned, const QStringList& extras, const QString& chosen)
 {
-    const int at = entries.indexOf(text);
-    if (at >= 0)
-        current = at;
+    QStringList entries = scanned;
+    entries << QString();
+    entries << extras;
+    if (!entries.contains(chosen))
+        entries << chosen;
+    return entries;
 }
 
 Connection::Connection(QWidget* parent, uint16_t vendorId, uint16_t productId, int deviceIndex)
     : QDialog(parent)
     , m_deviceIndex(deviceIndex)
+    , ui(new Ui::Connection)
     , m_vendorId(vendorId)
     , m_productId(productId)
 {
-    setWindowTitle(QStringLiteral("Con"));
+    ui->setupUi(this);
+    wireForm();
     setUsbInterface();
     scanPorts();
-    m_form.encoderText = QStringLiteral("1024");
+    ui->cb_enc_imp_cnt->setCurrentText(kEncoderDefault);
     m_tnvdSettings.encoderImpulses = 1024;
-    m_form.checkBoxPumpVisible = false;
+    ui->checkBox_pump->hide();
     setUsbInterface();
     loadSettings(kConfigFile);
-    setCyclesChecked(true);
-    m_form.checkBoxCyclesVisible = false;
-    for (PortList* list : {&m_form.portBoxTnvd, &m_form.portBoxCpfm, &m_form.portBoxCpTester}) {
-        list->entries << QString();
-        list->selectLast();
-    }
+    ui->checkBox_cycles->setChecked(true);
+    ui->checkBox_cycles->hide();
 }
 
 Connection::~Connection()
 {
     closeLink();
+    delete ui;
 }
+
+void Connection::wireForm()
+{
+    connect(ui->pButt_close, &QPushButton::clicked, this, &QWidget::close);
+    connect(ui->pButt_scan_ports, &QPushButton::clicked, this, &Connection::scanPorts);
+    for (QRadioButton* button : {ui->rb_USB_1, ui->rb_rs232_1})
+        connect(button, &QRadioButton::clicked, this, &Connection::setInterfaceName1);
+    for (QRadioButton* button : {ui->rb_USB_2, ui->rb_rs232_2})
+        connect(button, &QRadioButton::clicked, this, &Connection::setInterfaceName2);
+    for (QRadioButton* button : {ui->rb_USB_3, ui->rb_rs232_3})
+        connect(button, &QRadioButton::clicked, this, &Connection::setInterfaceName3);
+    for (QRadioButton* button : {ui->rb_NTC, ui->rb_PTC})
+        connect(button, &QRadioButton::clicked, this, &Connection::setTermoSensType);
+    connect(ui->cb_enc_imp_cnt, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &Connection::setEncoderImpCnt);
+    for (QSpinBox* box : {ui->cal_dot_p1, ui->cal_dot_p2, ui->cal_data_p1, ui->cal_data_p2})
+        connect(box, &QSpinBox::editingFinished, this, &Connection::calDotChanged);
+}
+
+// ---- link ------------------------------------------------------------------
 
 int Connection::openLink()
 {
@@ -151,10 +188,10 @@ void Connection::receive(const uint8_t*& data, uint16_t& length)
         m_uartProt->read(data, length);
 }
 
-void Connection::closeEvent(QCloseEvent* event)
+void Connection::done(int result)
 {
     openLink();
-    QDialog::closeEvent(event);
+    QDialog::done(result);
 }
 
 void Connection::setUsbInterface()
@@ -179,58 +216,194 @@ void Connection::setInterfaceType(int type)
     m_interfaceText = type == 0 ? QStringLiteral("USB") : QStringLiteral("COM");
 }
 
+// ---- the dialog's choices ----------------------------------------------------
+
 void Connection::scanPorts()
 {
     m_ports = QSerialPortInfo::availablePorts();
     logLine(QStringLiteral("ports cnt: ") + QString::number(m_ports.size()));
-    PortList* lists[] = {&m_form.portBoxTnvd, &m_form.portBoxCpfm, &m_form.portBoxCpTester};
-    for (PortList* list : lists)
-        list->clear();
+    showPortChoices();
+}
+
+void Connection::showPortChoice(QComboBox* list, const QStringList& extras, const QString& chosen)
+{
+    QStringList scanned;
     for (const QSerialPortInfo& port : qAsConst(m_ports))
-        for (PortList* list : lists)
-            list->entries << port.portName();
-    for (PortList* list : lists)
-        list->entries << QString();
-    m_form.portBoxCpfm.entries << QStringLiteral("COM1") << QStringLiteral("COM2");
-    for (PortList* list : lists)
-        list->selectLast();
+        scanned << port.portName();
+    const QSignalBlocker quiet(list);
+    list->clear();
+    list->addItems(portListEntries(scanned, extras, chosen));
+    list->setCurrentIndex(list->findText(chosen, Qt::MatchFixedString | Qt::MatchCaseSensitive));
 }
 
-QString Connection::resolvedPath(const QString& path)
+// The lists show the ports chosen so far; a scan never replaces a choice.
+void Connection::showPortChoices()
 {
-    return QFileInfo(path).isAbsolute() ? path : appPath(path);
+    showPortChoice(ui->portBox_tnvd, {}, m_comPortTnvd);
+    showPortChoice(ui->portBox_cpfm, kCpFmExtraPorts, m_comPortCpFm);
+    showPortChoice(ui->portBox_cp_tester, {}, m_comPortCpTester);
 }
 
-void Connection::setAngleChecked(bool on)
+void Connection::on_portBox_tnvd_activated(const QString& name)
 {
-    m_form.checkBoxAngle = on;
+    m_comPortTnvd = name;
+}
+
+void Connection::on_portBox_cpfm_activated(const QString& name)
+{
+    m_comPortCpFm = name;
+}
+
+void Connection::on_portBox_cp_tester_activated(const QString& name)
+{
+    m_comPortCpTester = name;
+}
+
+void Connection::setInterfaceName1()
+{
+    logLine(QStringLiteral("Interface1"));
+    logLine(ui->rb_rs232_1->isChecked() ? QStringLiteral("COM test bench") : QStringLiteral("USB test bench"));
+    rowChosen(1);
+    ui->portBox_tnvd->setEnabled(true);
+}
+
+void Connection::setInterfaceName2()
+{
+    logLine(QStringLiteral("Interface2"));
+    logLine(ui->rb_rs232_2->isChecked() ? QStringLiteral("COM fm") : QStringLiteral("USB fm"));
+    rowChosen(2);
+    ui->portBox_cpfm->setEnabled(true);
+}
+
+void Connection::setInterfaceName3()
+{
+    logLine(QStringLiteral("Interface3"));
+    logLine(ui->rb_rs232_3->isChecked() ? QStringLiteral("COM cp tester") : QStringLiteral("USB cp tester"));
+    rowChosen(3);
+    ui->portBox_cp_tester->setEnabled(true);
+}
+
+// Each row is one device's choice: it switches this Connection's own link
+// only when the row is its device. The other rows are saved for the other
+// panels and never move the bench's link.
+void Connection::rowChosen(int row)
+{
+    if (row != m_deviceIndex)
+        return;
+    const QRadioButton* serial[] = {ui->rb_rs232_1, ui->rb_rs232_2, ui->rb_rs232_3};
+    setInterface(!serial[row - 1]->isChecked());
+}
+
+void Connection::on_checkBox_angle_toggled(bool on)
+{
     m_tnvdSettings.angleOn = on;
 }
 
-void Connection::setCyclesChecked(bool on)
+void Connection::on_checkBox_pump_toggled(bool on)
 {
-    m_form.checkBoxCycles = on;
+    m_tnvdSettings.pumpOn = on;
+}
+
+void Connection::on_checkBox_cycles_toggled(bool on)
+{
     m_tnvdSettings.cyclesOn = on;
 }
 
-void Connection::setPumpChecked(bool on)
+// ---- the bench's values ------------------------------------------------------
+
+// A value the operator left as it was shown is not an edit: tabbing through
+// the dialog never changes (or clamps) what the device reported.
+void Connection::setCalibrationWord(uint16_t& field, int shownValue, int newValue)
 {
-    m_form.checkBoxPump = on;
-    m_tnvdSettings.pumpOn = on;
+    if (newValue == shownValue)
+        return;
+    field = uint16_t(newValue);
+    m_calibrationEdited = true;
+}
+
+void Connection::setTermoSensType()
+{
+    const uint8_t type = ui->rb_PTC->isChecked() ? 0 : 1;
+    if (type == m_tnvdSettings.sensorType)
+        return;
+    m_tnvdSettings.sensorType = type;
+    m_calibrationEdited = true;
+}
+
+void Connection::setEncoderImpCnt(int)
+{
+    bool ok = false;
+    const uint number = ui->cb_enc_imp_cnt->currentText().toUInt(&ok);
+    if (ok)
+        setCalibrationWord(m_tnvdSettings.encoderImpulses, m_tnvdSettings.encoderImpulses, int(number));
+}
+
+void Connection::calDotChanged()
+{
+    const struct {
+        QSpinBox* box;
+        uint16_t TnvdSettings::*field;
+    } fields[] = {
+        {ui->cal_dot_p1, &TnvdSettings::calPoint1},
+        {ui->cal_dot_p2, &TnvdSettings::calPoint2},
+        {ui->cal_data_p1, &TnvdSettings::calValue1},
+        {ui->cal_data_p2, &TnvdSettings::calValue2},
+    };
+    for (const auto& f : fields) {
+        if (sender() && sender() != f.box)
+            continue;
+        uint16_t& field = m_tnvdSettings.*f.field;
+        setCalibrationWord(field, field, f.box->value());
+    }
+}
+
+void Connection::on_doubleSpinBox_editingFinished()
+{
+    uint16_t& field = m_tnvdSettings.tempHysteresis;
+    setCalibrationWord(field, std::min<int>(field, kHysteresisMax), int(ui->doubleSpinBox->value()));
+}
+
+void Connection::on_pushButton_default_clicked()
+{
+    logLine(QStringLiteral("tnvd.ini opened"));
+    const int taken = readTnvdDefaults(appPath(kDefaultsFile), m_tnvdSettings);
+    if (taken < 0) {
+        msg::information(this, QString::fromUtf8("Конфигурация"),
+                         QString::fromUtf8("Ошибка чтения файла конфигурации: ") + kDefaultsFile);
+        return;
+    }
+    if (taken > 0)
+        m_calibrationEdited = true;
+    showSettingsBlock();
 }
 
 // The widgets show the block's values within their ranges; the block keeps
 // the values as they are.
 void Connection::showSettingsBlock()
 {
-    m_form.calDotP1 = std::min<int>(m_tnvdSettings.calPoint1, kCalibrationMax);
-    m_form.calDotP2 = std::min<int>(m_tnvdSettings.calPoint2, kCalibrationMax);
-    m_form.calDataP1 = std::min<int>(m_tnvdSettings.calValue1, kCalibrationMax);
-    m_form.calDataP2 = std::min<int>(m_tnvdSettings.calValue2, kCalibrationMax);
-    m_form.hysteresis = std::min<double>(m_tnvdSettings.tempHysteresis, kHysteresisMax);
-    const QString encoder = QString::number(m_tnvdSettings.encoderImpulses);
-    if (kEncoderCounts.contains(encoder))
-        m_form.encoderText = encoder;
+    ui->cal_dot_p1->setValue(m_tnvdSettings.calPoint1);
+    ui->cal_dot_p2->setValue(m_tnvdSettings.calPoint2);
+    ui->cal_data_p1->setValue(m_tnvdSettings.calValue1);
+    ui->cal_data_p2->setValue(m_tnvdSettings.calValue2);
+    ui->doubleSpinBox->setValue(std::min<int>(m_tnvdSettings.tempHysteresis, kHysteresisMax));
+    const int entry = ui->cb_enc_imp_cnt->findText(QString::number(m_tnvdSettings.encoderImpulses));
+    if (entry >= 0)
+        ui->cb_enc_imp_cnt->setCurrentIndex(entry);
+    showSensorType();
+}
+
+// The sensor buttons show the type the block holds.
+void Connection::showSensorType()
+{
+    QRadioButton* shown = m_tnvdSettings.sensorType == 1 ? ui->rb_NTC : ui->rb_PTC;
+    shown->setChecked(true);
+}
+
+// ---- settings file -----------------------------------------------------------
+
+QString Connection::resolvedPath(const QString& path)
+{
+    return QFileInfo(path).isAbsolute() ? path : appPath(path);
 }
 
 void Connection::loadSettings(const QString& path)
@@ -239,39 +412,50 @@ void Connection::loadSettings(const QString& path)
     QSettings ini(resolvedPath(path), QSettings::IniFormat);
     ini.setIniCodec("UTF-8");
     ini.beginGroup(kGroup);
-    setAngleChecked(ini.value(kAngleKey, false).toBool());
-    setCyclesChecked(true);
-    setPumpChecked(ini.value(kPumpKey, false).toBool());
+    ui->checkBox_angle->setChecked(ini.value(kAngleKey, false).toBool());
+    ui->checkBox_cycles->setChecked(true);
+    ui->checkBox_pump->setChecked(ini.value(kPumpKey, false).toBool());
+    m_tnvdSettings.angleOn = ui->checkBox_angle->isChecked();
+    m_tnvdSettings.cyclesOn = true;
+    m_tnvdSettings.pumpOn = ui->checkBox_pump->isChecked();
     m_comPortTnvd = ini.value(kComTnvdKey).toString();
     m_comPortCpFm = ini.value(kComCpFmKey).toString();
     m_comPortCpTester = ini.value(kComCpTesterKey).toString();
-    m_form.portBoxTnvd.select(m_comPortTnvd);
-    m_form.portBoxCpfm.select(m_comPortCpFm);
-    m_form.portBoxCpTester.select(m_comPortCpTester);
-    std::array<bool, 3> serial{};
+    showPortChoices();
+    QRadioButton* const serialButtons[] = {ui->rb_rs232_1, ui->rb_rs232_2, ui->rb_rs232_3};
+    QRadioButton* const usbButtons[] = {ui->rb_USB_1, ui->rb_USB_2, ui->rb_USB_3};
+    bool serial[3] = {};
     for (int row = 0; row < 3; ++row) {
-        serial[size_t(row)] = ini.value(kInterfaceKeyStem + QString::number(row + 1), false).toBool();
-        m_form.rbRs232[size_t(row)] = serial[size_t(row)];
-        m_form.rbUsb[size_t(row)] = !serial[size_t(row)];
+        serial[row] = ini.value(kInterfaceKeyStem + QString::number(row + 1), false).toBool();
+        (serial[row] ? serialButtons[row] : usbButtons[row])->setChecked(true);
     }
     ini.endGroup();
     if (m_deviceIndex >= 1 && m_deviceIndex <= 3)
-        setInterface(!serial[size_t(m_deviceIndex - 1)]);
+        setInterface(!serial[m_deviceIndex - 1]);
 }
 
-void Connection::saveSettings(const QString& path)
+bool Connection::saveSettings(const QString& path)
 {
     QSettings ini(resolvedPath(path), QSettings::IniFormat);
     ini.setIniCodec("UTF-8");
     ini.beginGroup(kGroup);
-    ini.setValue(kAngleKey, m_form.checkBoxAngle);
-    ini.setValue(kCyclesKey, m_form.checkBoxCycles);
-    ini.setValue(kPumpKey, m_form.checkBoxPump);
-    ini.setValue(kComTnvdKey, m_form.portBoxTnvd.currentText());
-    ini.setValue(kComCpFmKey, m_form.portBoxCpfm.currentText());
-    ini.setValue(kComCpTesterKey, m_form.portBoxCpTester.currentText());
+    ini.setValue(kAngleKey, ui->checkBox_angle->isChecked());
+    ini.setValue(kCyclesKey, ui->checkBox_cycles->isChecked());
+    ini.setValue(kPumpKey, ui->checkBox_pump->isChecked());
+    // The names chosen, not the lists' texts: a port that is not plugged in
+    // now, or a pseudo-terminal, survives the save.
+    ini.setValue(kComTnvdKey, m_comPortTnvd);
+    ini.setValue(kComCpFmKey, m_comPortCpFm);
+    ini.setValue(kComCpTesterKey, m_comPortCpTester);
+    const QRadioButton* const serialButtons[] = {ui->rb_rs232_1, ui->rb_rs232_2, ui->rb_rs232_3};
     for (int row = 0; row < 3; ++row)
-        ini.setValue(kInterfaceKeyStem + QString::number(row + 1), m_form.rbRs232[size_t(row)]);
+        ini.setValue(kInterfaceKeyStem + QString::number(row + 1), serialButtons[row]->isChecked());
     ini.endGroup();
     ini.sync();
+    return ini.status() == QSettings::NoError;
+}
+
+void Connection::setLanguage(int language)
+{
+    applyCaptions(this, kTexts, language);
 }

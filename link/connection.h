@@ -2,8 +2,9 @@
 // A panel's link to its board: USB by vendor and product ID, or a serial port
 // by name, chosen in "./config.ini". It opens and closes the link and carries
 // the panel's request and status blocks. It is also the test bench's
-// connection and settings dialog; until that form is built, the values the
-// dialog shows live in ConnectionFormState.
+// connection and settings dialog "Con": the interface and port of each of the
+// three devices, and the bench's sensor, encoder, calibration and display
+// settings (TnvdSettings).
 
 #include "link/tnvdsettings.h"
 
@@ -12,49 +13,22 @@
 #include <QSerialPortInfo>
 #include <QString>
 #include <QStringList>
-#include <array>
 #include <cstdint>
 
+class QComboBox;
+class QSpinBox;
 class UartProt;
 class UsbProt;
 
-// One of the dialog's port lists: its entries and the selected one.
-struct PortList {
-    QStringList entries;
-    int current = -1;
+namespace Ui {
+class Connection;
+}
 
-    QString currentText() const { return current >= 0 && current < entries.size() ? entries.at(current) : QString(); }
-    // Selects the entry with this text; a text not in the list leaves the
-    // selection as it is.
-    void select(const QString& text);
-    void selectLast() { current = entries.size() - 1; }
-    void clear()
-    {
-        entries.clear();
-        current = -1;
-    }
-};
-
-// What the dialog's widgets hold, by their names on the form.
-struct ConnectionFormState {
-    bool checkBoxAngle = false;
-    bool checkBoxCycles = false;
-    bool checkBoxPump = false;
-    bool checkBoxCyclesVisible = true;
-    bool checkBoxPumpVisible = true;
-    PortList portBoxTnvd;
-    PortList portBoxCpfm;
-    PortList portBoxCpTester;
-    // rb_rs232_1..3 and rb_USB_1..3, by row (test bench, flow meter, CP tester).
-    std::array<bool, 3> rbRs232{};
-    std::array<bool, 3> rbUsb{};
-    QString encoderText = QStringLiteral("1024");   // cb_enc_imp_cnt
-    int calDotP1 = 0;                                // cal_dot_p1 .. cal_data_p2
-    int calDotP2 = 0;
-    int calDataP1 = 0;
-    int calDataP2 = 0;
-    double hysteresis = 0;                           // doubleSpinBox
-};
+// The entries of one of the dialog's port lists: the scanned ports, an empty
+// entry, the list's own extra entries, and the chosen port's name at the end
+// when it is none of these (an unplugged adapter, a pseudo-terminal), so a
+// choice is never lost by a scan.
+QStringList portListEntries(const QStringList& scanned, const QStringList& extras, const QString& chosen);
 
 class Connection : public QDialog {
     Q_OBJECT
@@ -102,31 +76,58 @@ public:
     // Connection.
     TnvdSettings* settings() { return &m_tnvdSettings; }
 
+    // Whether the operator changed a value the bench keeps (sensor type,
+    // encoder count, calibration points and values, hysteresis), by hand or
+    // with "default", since the last clearCalibrationEdited().
+    bool calibrationEdited() const { return m_calibrationEdited; }
+    void clearCalibrationEdited() { m_calibrationEdited = false; }
+
     // The group TNVD of the INI file at `path` (a relative path is taken in
     // the application folder) into the dialog, the port names and, for this
-    // device index, the interface.
+    // device index, the interface; the block's values into their widgets.
     void loadSettings(const QString& path);
-    // The dialog's choices into the group TNVD of the INI file at `path`.
-    void saveSettings(const QString& path);
+    // The dialog's choices and the port names into the group TNVD of the INI
+    // file at `path`, written through to the disk; false when it could not be.
+    bool saveSettings(const QString& path);
 
-    const ConnectionFormState& formState() const { return m_form; }
-    ConnectionFormState& formState() { return m_form; }
+    // The dialog's texts: 0 English, 1 Russian, 2 Italian; another code
+    // changes nothing.
+    void setLanguage(int language);
+
     const QList<QSerialPortInfo>& ports() const { return m_ports; }
 
 public slots:
     void scanPorts();
+    // The USB/RS232 pairs of the three rows.
+    void setInterfaceName1();
+    void setInterfaceName2();
+    void setInterfaceName3();
+    void setTermoSensType();
+    void setEncoderImpCnt(int index);
+    void calDotChanged();
+    void on_checkBox_angle_toggled(bool on);
+    void on_checkBox_pump_toggled(bool on);
+    void on_checkBox_cycles_toggled(bool on);
+    void on_portBox_tnvd_activated(const QString& name);
+    void on_portBox_cpfm_activated(const QString& name);
+    void on_portBox_cp_tester_activated(const QString& name);
+    void on_doubleSpinBox_editingFinished();
+    void on_pushButton_default_clicked();
 
-protected:
-    // Closing the dialog (its Close button or the window's close control)
-    // reopens the link with the choices just made.
-    void closeEvent(QCloseEvent* event) override;
+    // Closing the dialog, by any way, reopens the link with the choices
+    // just made.
+    void done(int result) override;
 
 private:
     static QString resolvedPath(const QString& path);
-    void setAngleChecked(bool on);
-    void setCyclesChecked(bool on);
-    void setPumpChecked(bool on);
+    void wireForm();
+    // Row 1..3 (test bench, flow meter, CP tester) was set to USB or RS232.
+    void rowChosen(int row);
     void showSettingsBlock();
+    void showSensorType();
+    void showPortChoice(QComboBox* list, const QStringList& extras, const QString& chosen);
+    void showPortChoices();
+    void setCalibrationWord(uint16_t& field, int shownValue, int newValue);
     QString serialPortName();
 
     int m_deviceIndex;
@@ -134,7 +135,7 @@ private:
     QString m_comPortTnvd;
     QString m_comPortCpFm;
     QString m_comPortCpTester;
-    ConnectionFormState m_form;
+    Ui::Connection* ui;
     QList<QSerialPortInfo> m_ports;
     UartProt* m_uartProt = nullptr;
     UsbProt* m_usbProt = nullptr;
@@ -142,4 +143,5 @@ private:
     uint16_t m_vendorId;
     uint16_t m_productId;
     TnvdSettings m_tnvdSettings;
+    bool m_calibrationEdited = false;
 };

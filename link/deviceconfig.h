@@ -3,11 +3,15 @@
 // periods and the test bench's sensor settings. The test bench panel fills
 // it from "./config.ini" while it is constructed; the others read it after.
 
+#include "base/platform.h"
+
 #include <QString>
 #include <cstdint>
 
 struct DeviceConfig {
-    QString style = QStringLiteral("WindowsXP");
+    // Without a STYLE in "./config.ini" the platform's own style, quietly:
+    // naming one the platform lacks would raise a warning at every start.
+    QString style = platform::defaultStyleName();
     uint16_t statusBarTimeout = 6000;       // ms
     QString tnvdInterface = QStringLiteral("USB");
     uint16_t sendTimeout = 150;             // ms, test bench exchange period

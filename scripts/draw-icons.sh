@@ -45,3 +45,13 @@ $C -fill '#d01010' -stroke white -strokewidth 2 -draw "polygon 20,4 44,4 60,20 6
    -fill white -stroke none -draw "rectangle 14,28 50,36" stop_signal.png
 $C -fill '#e0e0e0' -stroke '#404040' -strokewidth 3 -draw "roundrectangle 26,4 38,46 6,6" \
    -fill '#d02020' -stroke '#404040' -draw "circle 32,50 32,60" -stroke none -draw "rectangle 29,24 35,48" temperature_5.png
+$C -fill '#20a040' -stroke '#105020' -strokewidth 2 -draw "circle 32,32 32,4" \
+   -fill white -stroke none -draw "polygon 24,18 48,32 24,46" Play-1-Pressed-icon.png
+$C -fill '#c02020' -stroke '#601010' -strokewidth 2 -draw "circle 32,32 32,4" \
+   -fill white -stroke none -draw "rectangle 21,21 43,43" test.png
+$C -fill '#f4f4f4' -stroke '#303030' -strokewidth 3 -draw "circle 32,32 32,4" \
+   -stroke '#303030' -strokewidth 2 -draw "line 32,6 32,12" -draw "line 58,32 52,32" -draw "line 32,58 32,52" \
+   -draw "line 6,32 12,32" -stroke '#d02020' -strokewidth 4 -draw "line 32,32 50,20" limb2.png
+$C -fill '#707070' -stroke '#303030' -strokewidth 2 -draw "circle 32,32 32,8" \
+   -stroke '#707070' -strokewidth 8 -draw "line 32,2 32,62" -draw "line 2,32 62,32" -draw "line 11,11 53,53" \
+   -draw "line 11,53 53,11" -fill '#f0f0f0' -stroke '#303030' -strokewidth 2 -draw "circle 32,32 32,22" settings.png

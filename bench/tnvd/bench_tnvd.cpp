@@ -104,6 +104,10 @@ bool benchUsb(int ticks, int seconds)
     if (!QFile::copy(QStringLiteral(KORVANE_SIM_HIDAPI_PATH), dir.filePath(QStringLiteral("libhidapi.so"))))
         return false;
     setAppDir(dir.path());
+    // The bench panel reads its settings from here; without the file it
+    // would stop for a box.
+    QSettings(dir.filePath(QStringLiteral("config.ini")), QSettings::IniFormat)
+        .setValue(QStringLiteral("TNVD/SEND_TIMEOUT"), 150);
     QLibrary stand(dir.filePath(QStringLiteral("hidapi")));
     auto plug = reinterpret_cast<decltype(&simstand_plug)>(stand.resolve("simstand_plug"));
     if (!plug || plug(Tnvd::vendorId, Tnvd::productId, "tnvd") < 0)

@@ -28,6 +28,7 @@ TnvdBoard::TnvdBoard()
         {"temperatureRate", 0.5},
         {"module1Temperature", 250},
         {"module2Temperature", 250},
+        {"acknowledge", 1},
     };
     for (int channel = 1; channel <= 12; ++channel)
         m_inputs["PZ" + std::to_string(channel)] = 1000 + 10 * channel;
@@ -61,7 +62,9 @@ Bytes TnvdBoard::answer(const Bytes& request)
     const Request previous = m_request;
     m_request = decodeRequest(request);
     m_temperatureSetPoint = m_request.temperature;
-    if (m_request.calibrationWrite == 1)
+    // A board told not to acknowledge takes no calibration write either.
+    m_acknowledging = m_inputs["acknowledge"] != 0;
+    if (m_request.calibrationWrite == 1 && m_acknowledging)
         m_stored = m_request.calibration;
     if (m_request.angleZero == 1)
         m_angle = 0;
@@ -117,7 +120,7 @@ Bytes TnvdBoard::status() const
     if (m_temperature > m_temperatureSetPoint + hysteresis)
         heatCool |= 2u;
     put32(s, 67, heatCool);
-    put16(s, 71, m_request.calibrationWrite);
+    put16(s, 71, m_acknowledging ? m_request.calibrationWrite : 0);
     for (size_t i = 0; i < m_stored.size(); ++i)
         put16(s, 73 + 2 * i, m_stored[i]);
     put16(s, 87, m_temperatureSetPoint);
@@ -129,6 +132,14 @@ bool TnvdBoard::setInput(const std::string& name, double value)
 {
     if (name == "temperature") {
         m_temperature = value;
+        return true;
+    }
+    if (name == "angle") {
+        m_angle = std::fmod(value / 100, 360);
+        return true;
+    }
+    if (name.size() == 7 && name.compare(0, 6, "stored") == 0 && name[6] >= '0' && name[6] <= '6') {
+        m_stored[size_t(name[6] - '0')] = uint16_t(value);
         return true;
     }
     return Board::setInput(name, value);

@@ -9,7 +9,10 @@
 // (1 the tank is at its minimum level), "temperature" (degC, measured now),
 // "rpmRate" (rev/min per second the speed moves, default 2000),
 // "temperatureRate" (degC per second of drift, default 0.5), "PZ1".."PZ12"
-// (injection angles, 0.01 deg), "module1Temperature", "module2Temperature".
+// (injection angles, 0.01 deg), "module1Temperature", "module2Temperature",
+// "angle" (the shaft angle now, 0.01 deg), "stored0".."stored6" (the kept
+// calibration words), "acknowledge" (1 by default; 0: calibration writes are
+// neither taken nor acknowledged, as a board busy elsewhere).
 // Values (value): the inputs above, "exchanges", "rpm" (measured), "angle"
 // (0.01 deg), and what the last request held: "run", "direction",
 // "rpmSetpoint", "shieldOpen", "shieldClose", "cycles", "temperatureSetpoint",
@@ -64,6 +67,7 @@ private:
     double m_cyclesLeft = 0;
     bool m_counting = false;
     std::array<uint16_t, 7> m_stored{};
+    bool m_acknowledging = true;
 };
 
 } // namespace sim

@@ -45,6 +45,12 @@ QStringList actionTexts(MainWindow& w)
     return out;
 }
 
+// An application folder with a config.ini, so the bench panel's reader
+// finds its file and shows no box of its own.
+struct AppFolder : TempAppDir {
+    AppFolder() { write("config.ini", ""); }
+};
+
 } // namespace
 
 class TestMainWindow : public QObject {
@@ -59,7 +65,7 @@ private slots:
 
     void formAndTitle()
     {
-        TempAppDir dir;
+        AppFolder dir;
         dir.write("style.css", "QWidget{}");
         MainWindow w;
         QCOMPARE(w.windowTitle(), QStringLiteral("Korvane ver: 11-02-2020"));
@@ -74,7 +80,7 @@ private slots:
 
     void menusAndPositions()
     {
-        TempAppDir dir;
+        AppFolder dir;
         dir.write("style.css", "");
         MainWindow w;
         const QList<QAction*> bar = w.menuBar()->actions();
@@ -97,7 +103,7 @@ private slots:
 
     void iconsAndShortcuts()
     {
-        TempAppDir dir;
+        AppFolder dir;
         dir.write("style.css", "");
         MainWindow w;
         const QList<QAction*> file = barMenu(w, 0)->actions();
@@ -145,7 +151,7 @@ private slots:
         QFETCH(int, code);
         QFETCH(QStringList, menus);
         QFETCH(QStringList, actions);
-        TempAppDir dir;
+        AppFolder dir;
         dir.write("style.css", "");
         MainWindow w;
         w.setLanguage(code);
@@ -163,7 +169,7 @@ private slots:
     // by a fresh window.
     void unknownLanguageChangesNothing()
     {
-        TempAppDir dir;
+        AppFolder dir;
         dir.write("style.css", "");
         MainWindow w;
         w.setLanguage(0);
@@ -176,7 +182,7 @@ private slots:
 
     void styleSheetReadUpToFirstZero()
     {
-        TempAppDir dir;
+        AppFolder dir;
         dir.write("style.css", QByteArray("QLabel { color: red; } /* ü */") + '\0' + QByteArray("garbage"));
         MainWindow w;
         QCOMPARE(w.loadStyleSheet(&w, "style.css"), QString::fromUtf8("QLabel { color: red; } /* ü */"));
@@ -186,7 +192,7 @@ private slots:
 
     void missingStyleSheetWarns()
     {
-        TempAppDir dir;
+        AppFolder dir;
         MainWindow w;
         QCOMPARE(boxes().shown.size(), 1);
         const ShownBox box = boxes().shown.first();
@@ -200,9 +206,9 @@ private slots:
 
     void startupStatusMessage()
     {
-        TempAppDir dir;
+        AppFolder dir;
         dir.write("style.css", "");
-        sharedDeviceConfig().statusBarTimeout = 150;
+        dir.write("config.ini", "[TNVD]\nSTATUSBAR_TIMEOUT=150\n");
         MainWindow w;
         w.setLanguage(0);
         QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("Запуск программы. Версия 11-02-2020"));
@@ -222,7 +228,7 @@ private slots:
     {
         QFETCH(int, code);
         QFETCH(QString, title);
-        TempAppDir dir;
+        AppFolder dir;
         dir.write("style.css", "");
         MainWindow w;
         w.setLanguage(code);
@@ -235,7 +241,7 @@ private slots:
 
     void saveKeepsExistingContent()
     {
-        TempAppDir dir;
+        AppFolder dir;
         dir.write("style.css", "");
         const QString path = dir.write("kept.txt", "operator's notes\n");
         MainWindow w;
@@ -246,7 +252,7 @@ private slots:
 
     void saveThroughTheDialog()
     {
-        TempAppDir dir;
+        AppFolder dir;
         dir.write("style.css", "");
         const QString path = dir.write("chosen.txt", "content");
         MainWindow w;
@@ -268,7 +274,7 @@ private slots:
 
     void saveAndOpenFailuresWarn()
     {
-        TempAppDir dir;
+        AppFolder dir;
         dir.write("style.css", "");
         MainWindow w;
         const QString missingFolder = dir.filePath("no/such/folder/file.txt");
@@ -292,7 +298,7 @@ private slots:
     // A stand-in flasher records its working folder; Korvane then ends with 0.
     void reflashStartsFlasherAndExits()
     {
-        TempAppDir dir;
+        AppFolder dir;
         dir.write("style.css", "");
         const QString marker = dir.filePath("started-in.txt");
         const QString script = dir.write("korvflash", QStringLiteral("#!/bin/sh\npwd > started-in.txt\n").toUtf8());
@@ -309,7 +315,7 @@ private slots:
 
     void reflashWithoutFlasherKeepsRunning()
     {
-        TempAppDir dir;
+        AppFolder dir;
         dir.write("style.css", "");
         MainWindow w;
         w.setLanguage(0);

@@ -6,6 +6,7 @@
 #include "base/platform.h"
 #include "base/seams.h"
 #include "app/startup.h"
+#include "base/appstyle.h"
 
 #include <QDir>
 #include <QFileInfo>

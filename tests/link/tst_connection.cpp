@@ -9,6 +9,9 @@
 #include "link/connection.h"
 #include "serialpeer.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
 #include <QSettings>
 
 using korvanetest::LogCapture;
@@ -37,6 +40,41 @@ QByteArray received(Connection& link)
     uint16_t length = 0;
     link.receive(data, length);
     return length && data ? QByteArray(reinterpret_cast<const char*>(data), length) : QByteArray();
+}
+
+const char* const kPortBoxes[] = {"portBox_tnvd", "portBox_cpfm", "portBox_cp_tester"};
+
+QComboBox* combo(Connection& link, const char* name)
+{
+    return link.findChild<QComboBox*>(name);
+}
+
+QCheckBox* checkBox(Connection& link, const char* name)
+{
+    return link.findChild<QCheckBox*>(name);
+}
+
+// The checked states of the three rows' buttons named `stem` 1..3.
+QList<bool> rowChoices(Connection& link, const QString& stem)
+{
+    QList<bool> checked;
+    for (int row = 1; row <= 3; ++row)
+        checked << link.findChild<QRadioButton*>(stem + QString::number(row))->isChecked();
+    return checked;
+}
+
+// As the operator picks a port from a row's list with the arrow keys: the
+// list holds the name (a port seen by an earlier scan) and is activated on it.
+void choosePort(Connection& link, const char* list, const QString& name)
+{
+    QComboBox* box = combo(link, list);
+    if (box->findText(name) < 0)
+        box->addItem(name);
+    const int target = box->findText(name);
+    const bool fromAbove = target > 0;
+    box->setCurrentIndex(fromAbove ? target - 1 : target + 1);
+    QTest::keyClick(box, fromAbove ? Qt::Key_Down : Qt::Key_Up);
+    QCOMPARE(box->currentIndex(), target);
 }
 
 // The lines of one INI group as the file holds them.
@@ -114,8 +152,8 @@ private slots:
         QVERIFY(link->settings()->cyclesOn);
         QVERIFY(!link->settings()->angleOn);
         QCOMPARE(link->settings()->encoderImpulses, uint16_t(1024));
-        QVERIFY(!link->formState().checkBoxCyclesVisible);
-        QVERIFY(!link->formState().checkBoxPumpVisible);
+        QVERIFY(link->findChild<QCheckBox*>("checkBox_cycles")->isHidden());
+        QVERIFY(link->findChild<QCheckBox*>("checkBox_pump")->isHidden());
         QVERIFY(!dir->exists("config.ini"));
     }
 
@@ -194,8 +232,9 @@ private slots:
             QCOMPARE(link->interfaceType(), other == index ? 1 : 0);
         }
         auto link = makeConnection(index);
-        // Pseudo-terminals are not among the scanned ports; the name counts all the same.
-        QVERIFY(!link->formState().portBoxTnvd.entries.contains(port));
+        // Pseudo-terminals are not among the scanned ports; the name counts
+        // all the same, and the row's list shows it.
+        QCOMPARE(combo(*link, kPortBoxes[index - 1])->currentText(), port);
         LogCapture log;
         QCOMPARE(link->openLink(), 1);
         const QString tag = QString::fromLatin1(kDeviceTags[index - 1]) + (index == 2 ? port : QString());
@@ -346,16 +385,15 @@ private slots:
                      {"CHECKBOX_USB_OR_COM_3", true}});
         auto link = makeConnection(2);
         link->loadSettings("./config.ini");
-        const ConnectionFormState& form = link->formState();
-        QVERIFY(form.checkBoxAngle && link->settings()->angleOn);
-        QVERIFY(form.checkBoxCycles && link->settings()->cyclesOn);
-        QVERIFY(form.checkBoxPump && link->settings()->pumpOn);
-        QCOMPARE(form.portBoxCpfm.currentText(), QStringLiteral("COM1"));
-        // Not listed: the selection stays, the name is taken.
-        QCOMPARE(form.portBoxTnvd.currentText(), QString());
+        QVERIFY(checkBox(*link, "checkBox_angle")->isChecked() && link->settings()->angleOn);
+        QVERIFY(checkBox(*link, "checkBox_cycles")->isChecked() && link->settings()->cyclesOn);
+        QVERIFY(checkBox(*link, "checkBox_pump")->isChecked() && link->settings()->pumpOn);
+        QCOMPARE(combo(*link, "portBox_cpfm")->currentText(), QStringLiteral("COM1"));
+        // Not listed by the scan: shown all the same, and the name is taken.
+        QCOMPARE(combo(*link, "portBox_tnvd")->currentText(), QStringLiteral("ttyKORVANE9"));
         QCOMPARE(link->comPortTnvd(), QStringLiteral("ttyKORVANE9"));
-        QCOMPARE(form.rbRs232, (std::array<bool, 3>{true, false, true}));
-        QCOMPARE(form.rbUsb, (std::array<bool, 3>{false, true, false}));
+        QCOMPARE(rowChoices(*link, "rb_rs232_"), (QList<bool>{true, false, true}));
+        QCOMPARE(rowChoices(*link, "rb_USB_"), (QList<bool>{false, true, false}));
         QCOMPARE(link->interfaceName(), QStringLiteral("USB"));
     }
 
@@ -365,11 +403,9 @@ private slots:
         writeConfig({{"CHECKBOX_ANGLE_ON", true}, {"CHECKBOX_COM_CPFM", "COM2"}, {"CHECKBOX_USB_OR_COM_3", true}});
         auto link = makeConnection(1);
         link->loadSettings("./config.ini");
-        link->formState().portBoxTnvd.entries << "ttyS4";
-        link->formState().portBoxTnvd.select("ttyS4");
-        link->formState().rbRs232[1] = true;
-        link->formState().rbUsb[1] = false;
-        link->saveSettings("./config.ini");
+        choosePort(*link, "portBox_tnvd", "ttyS4");
+        link->findChild<QRadioButton*>("rb_rs232_2")->click();
+        QVERIFY(link->saveSettings("./config.ini"));
 
         const QStringList tnvd = groupLines(dir->read("config.ini"), "TNVD");
         const QStringList expected = {"CHECKBOX_ANGLE_ON=true",   "CHECKBOX_CYCLES_ON=true",   "CHECKBOX_PUMP_ON=false",
@@ -388,12 +424,10 @@ private slots:
     void savedChoicesComeBack()
     {
         auto bench = makeConnection(1);
-        bench->formState().checkBoxAngle = true;
-        bench->formState().portBoxCpTester.entries << "ttyUSB3";
-        bench->formState().portBoxCpTester.select("ttyUSB3");
-        bench->formState().rbRs232 = {false, false, true};
-        bench->formState().rbUsb = {true, true, false};
-        bench->saveSettings("./config.ini");
+        checkBox(*bench, "checkBox_angle")->setChecked(true);
+        choosePort(*bench, "portBox_cp_tester", "ttyUSB3");
+        bench->findChild<QRadioButton*>("rb_rs232_3")->click();
+        QVERIFY(bench->saveSettings("./config.ini"));
 
         auto tester = makeConnection(3);
         QCOMPARE(tester->interfaceName(), QStringLiteral("COM"));

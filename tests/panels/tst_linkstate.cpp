@@ -14,6 +14,7 @@
 #include "tnvd/tnvd.h"
 
 #include <QAbstractButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTimer>
@@ -91,10 +92,10 @@ private slots:
     void init()
     {
         sharedDeviceConfig() = DeviceConfig{};
-        // No tick runs but those a test asks for.
-        sharedDeviceConfig().sendTimeout = 60000;
         DevicePanel::setReconnectPauseMs(0);
         dir = std::make_unique<TempAppDir>();
+        // No tick runs but those a test asks for.
+        QSettings(dir->filePath("config.ini"), QSettings::IniFormat).setValue("TNVD/SEND_TIMEOUT", 60000);
         stand = std::make_unique<SimStand>(*dir);
         QVERIFY2(stand->isValid(), qPrintable(stand->errorString()));
         benchBoard = stand->plug(Tnvd::vendorId, Tnvd::productId);

@@ -103,15 +103,16 @@ struct Rig {
 
     explicit Rig(bool serial, bool plugged = true)
     {
+        QSettings ini(dir.filePath("config.ini"), QSettings::IniFormat);
+        ini.beginGroup("TNVD");
+        // No tick runs but those a test asks for.
+        ini.setValue("SEND_TIMEOUT", 60000);
         if (serial) {
             peer = std::make_unique<sim::SerialPeer>(std::make_unique<sim::TnvdBoard>());
             if (!peer->start())
                 return;
-            QSettings ini(dir.filePath("config.ini"), QSettings::IniFormat);
-            ini.beginGroup("TNVD");
             ini.setValue("CHECKBOX_USB_OR_COM_1", true);
             ini.setValue("CHECKBOX_COM_TNVD", QString::fromStdString(peer->slavePath()));
-            ini.endGroup();
         } else {
             stand = std::make_unique<SimStand>(dir);
             if (!stand->isValid())
@@ -119,6 +120,8 @@ struct Rig {
             if (plugged)
                 board = stand->plug(Tnvd::vendorId, Tnvd::productId);
         }
+        ini.endGroup();
+        ini.sync();
         bench = std::make_unique<Tnvd>();
     }
     bool serial() const { return peer != nullptr; }
@@ -206,8 +209,6 @@ private slots:
     void init()
     {
         sharedDeviceConfig() = DeviceConfig{};
-        // No tick runs but those a test asks for.
-        sharedDeviceConfig().sendTimeout = 60000;
         DevicePanel::setReconnectPauseMs(0);
         fatalLines.clear();
         DevicePanel::setFatalHandler([this](const QString& line) { fatalLines << line; });
@@ -259,15 +260,15 @@ private slots:
             temperature->setValue(degrees);
             QCOMPARE(rig.tick(), 1);
         }
-        rig.bench->cpt_temp(300.7);   // 300 & 0xFF: 44 goes out, the spin box keeps its range
+        rig.bench->cpt_temp(300.7);   // beyond the bench's range: 60 goes out, never a wrapped byte
         QCOMPARE(rig.tick(), 1);
-        QCOMPARE(temperature->value(), 44);
+        QCOMPARE(temperature->value(), 60);
         QStringList sent;
         for (const QByteArray& request : rig.requests()) {
             QCOMPARE(request.mid(32, 2), request.mid(8, 2));
             sent << QString::number(uint8_t(request.at(8)));
         }
-        QCOMPARE(sent.join(' '), QStringLiteral("5 60 33 44"));
+        QCOMPARE(sent.join(' '), QStringLiteral("5 60 33 60"));
     }
 
     void serialReplyLength_data()

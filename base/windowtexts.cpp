@@ -1,0 +1,62 @@
+#include "base/windowtexts.h"
+
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
+
+QString LanguageText::pick(int language) const
+{
+    switch (language) {
+    case 1:
+        return QString::fromUtf8(ru);
+    case 2:
+        return QString::fromUtf8(it);
+    default:
+        return QString::fromUtf8(en);
+    }
+}
+
+namespace {
+
+bool setCaption(QWidget* widget, const QString& text)
+{
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+        label->setText(text);
+        return true;
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        button->setText(text);
+        return true;
+    }
+    if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+        group->setTitle(text);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int applyCaptions(QWidget* root, const CaptionRow* rows, size_t count, int language)
+{
+    if (!isKnownLanguage(language))
+        return 0;
+    int found = 0;
+    for (size_t i = 0; i < count; ++i) {
+        auto* widget = root->findChild<QWidget*>(QString::fromLatin1(rows[i].objectName));
+        if (widget && setCaption(widget, rows[i].text.pick(language)))
+            ++found;
+    }
+    return found;
+}
+
+QString captionOf(const QWidget* widget)
+{
+    if (auto* label = qobject_cast<const QLabel*>(widget))
+        return label->text();
+    if (auto* button = qobject_cast<const QAbstractButton*>(widget))
+        return button->text();
+    if (auto* group = qobject_cast<const QGroupBox*>(widget))
+        return group->title();
+    return QString();
+}
