@@ -1,0 +1,31 @@
+#include "base/captions.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+
+QString LanguageText::pick(int language) const
+{
+    switch (language) {
+    case 1:
+        return QString::fromUtf8(ru);
+    case 2:
+        return QString::fromUtf8(it);
+    default:
+        return QString::fromUtf8(en);
+    }
+}
+
+void applyCaptions(QWidget* root, const CaptionRow* rows, size_t count, int language)
+{
+    if (!isCaptionLanguage(language))
+        return;
+    for (size_t i = 0; i < count; ++i) {
+        const QString name = QString::fromLatin1(rows[i].objectName);
+        const QString text = rows[i].text.pick(language);
+        QWidget* widget = root->findChild<QWidget*>(name);
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            label->setText(text);
+        else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            button->setText(text);
+    }
+}
