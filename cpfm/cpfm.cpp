@@ -171,22 +171,18 @@ void CPFm::refreshView(bool)
 
     const uint32_t flow1 = m_status.flow1();
     const FlowTexts texts1 = flowTexts(flow1, mean1);
-    ui->fl1_flow_in->setText(texts1.perHour);
-    ui->fl1_flow_in_2->setText(texts1.perMinute);
+    showChannel({ui->fl1_flow_in, ui->fl1_flow_in_2, ui->fl1_middleflow_in, ui->fl1_middleflow_in_2,
+                 ui->fl1_temperat_in},
+                texts1, m_status.temperature1);
     emit fl1_flow(texts1.perHour);
-    ui->fl1_middleflow_in->setText(texts1.meanPerHour);
-    ui->fl1_middleflow_in_2->setText(texts1.meanPerMinute);
     emit fl1_middleflow_in(texts1.meanPerHour);
-    ui->fl1_temperat_in->setText(readingText(degreesCelsius(m_status.temperature1)));
 
     const FlowTexts texts2 = flowTexts(m_status.flow2, mean2);
-    ui->fl2_flow_in->setText(texts2.perHour);
-    ui->fl2_flow_in_2->setText(texts2.perMinute);
+    showChannel({ui->fl2_flow_in, ui->fl2_flow_in_2, ui->fl2_middleflow_in, ui->fl2_middleflow_in_2,
+                 ui->fl2_temperat_in},
+                texts2, m_status.temperature2);
     emit fl2_flow(texts2.perHour);
-    ui->fl2_middleflow_in->setText(texts2.meanPerHour);
-    ui->fl2_middleflow_in_2->setText(texts2.meanPerMinute);
     emit fl2_middleflow_in(texts2.meanPerHour);
-    ui->fl2_temperat_in->setText(readingText(degreesCelsius(m_status.temperature2)));
 
     plotFlows(litresPerHour(flow1), litresPerHour(m_status.flow2));
 
@@ -194,6 +190,15 @@ void CPFm::refreshView(bool)
         m_request.command = 0;
     // May make the partners ask us to reconnect, inside this very call.
     reportConnectedAtStart();
+}
+
+void CPFm::showChannel(const ChannelLabels& labels, const FlowTexts& texts, int16_t temperature)
+{
+    labels.perHour->setText(texts.perHour);
+    labels.perMinute->setText(texts.perMinute);
+    labels.meanPerHour->setText(texts.meanPerHour);
+    labels.meanPerMinute->setText(texts.meanPerMinute);
+    labels.temperature->setText(readingText(degreesCelsius(temperature)));
 }
 
 std::pair<uint64_t, uint64_t> CPFm::updateAverages()

@@ -13,6 +13,7 @@
 #include <utility>
 
 class CPFmSettings;
+class QLabel;
 
 namespace Ui {
 class CPFm;
@@ -105,6 +106,15 @@ private:
     // Adds the newest readings to the averages and gives the two means.
     std::pair<uint64_t, uint64_t> updateAverages();
     void plotFlows(double flow1, double flow2);
+    // The value labels of one flow channel.
+    struct ChannelLabels {
+        QLabel* perHour;
+        QLabel* perMinute;
+        QLabel* meanPerHour;
+        QLabel* meanPerMinute;
+        QLabel* temperature;
+    };
+    void showChannel(const ChannelLabels& labels, const cpfm::FlowTexts& texts, int16_t temperature);
     void showNotConnected();
 
     Ui::CPFm* ui;

@@ -2,18 +2,6 @@
 
 #include "base/messagebox.h"
 
-QString PlanText::pick(int language) const
-{
-    switch (language) {
-    case 1:
-        return QString::fromUtf8(ru);
-    case 2:
-        return QString::fromUtf8(it);
-    default:
-        return QString::fromUtf8(en);
-    }
-}
-
 namespace {
 
 struct PlanMessageTexts {

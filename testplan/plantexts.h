@@ -2,22 +2,18 @@
 // Texts of the plan windows in English, Russian and Italian, and the
 // messages about plan files that the chooser and the editor both show.
 
+#include "base/captions.h"
+
 #include <QString>
 
 class QWidget;
 
 // One text in the three languages: 0 English, 1 Russian, 2 Italian.
-struct PlanText {
-    const char* en;
-    const char* ru;
-    const char* it;
-    // The text of `language`; a code without texts gets the English one.
-    QString pick(int language) const;
-};
+using PlanText = LanguageText;
 
 inline bool isKnownLanguage(int language)
 {
-    return language >= 0 && language <= 2;
+    return isCaptionLanguage(language);
 }
 
 namespace PlanMessages {

@@ -40,11 +40,6 @@ const DecimalWidget kDecimalWidgets[] = {
 };
 
 // The captions the language switch sets, by object name.
-struct CaptionRow {
-    const char* objectName;
-    PlanText text;
-};
-
 const CaptionRow kCaptions[] = {
     {"label_16", {"Testplan name", "название тест плана ", "Nome della prova "}},
     {"label_17", {"Pump formula", "формула насоса", "Formula della pompa"}},
@@ -70,19 +65,6 @@ const CaptionRow kCaptions[] = {
 
 } // namespace
 
-namespace {
-
-void setCaption(QWidget* root, const char* objectName, const QString& text)
-{
-    QWidget* widget = root->findChild<QWidget*>(QString::fromLatin1(objectName));
-    if (auto* label = qobject_cast<QLabel*>(widget))
-        label->setText(text);
-    else if (auto* button = qobject_cast<QAbstractButton*>(widget))
-        button->setText(text);
-}
-
-} // namespace
-
 TestPlanEditCP::TestPlanEditCP(QWidget* parent)
     : QDialog(parent)
     , ui(new Ui::TestPlanEditCP)
@@ -99,10 +81,7 @@ TestPlanEditCP::~TestPlanEditCP()
 void TestPlanEditCP::setLanguage(int language)
 {
     m_language = language;
-    if (!isKnownLanguage(language))
-        return;
-    for (const CaptionRow& row : kCaptions)
-        setCaption(this, row.objectName, row.text.pick(language));
+    applyCaptions(this, kCaptions, language);
 }
 
 EditorStepValues TestPlanEditCP::shownValues() const

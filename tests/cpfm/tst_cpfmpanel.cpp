@@ -3,6 +3,7 @@
 // the calibration command with its dialog, what the panel keeps in
 // "./config.ini", and the FLOW METER command of the main window.
 
+#include "cpfmfixtures.h"
 #include "panels/panelchecks.h"
 #include "support/simstand.h"
 #include "support/testsupport.h"
@@ -25,6 +26,7 @@
 #include <qcustomplot.h>
 
 using namespace korvanetest;
+using namespace cpfmtest;
 using namespace panelcheck;
 
 using MeterInputs = QMap<QString, double>;
@@ -60,28 +62,10 @@ QCustomPlot* plotOf(const CPFm& fm)
     return fm.findChild<QCustomPlot*>("widget");
 }
 
-// Every label's and button's text in the window of `w` (not in the
-// dialogs it owns), by object name.
-QMap<QString, QString> allTexts(const QWidget& w)
-{
-    QMap<QString, QString> texts;
-    for (const QLabel* label : w.findChildren<QLabel*>())
-        if (label->window() == w.window())
-            texts.insert(label->objectName(), label->text());
-    for (const QAbstractButton* button : w.findChildren<QAbstractButton*>())
-        if (button->window() == w.window())
-            texts.insert(button->objectName(), button->text());
-    return texts;
-}
-
 const char* const kValueLabels[] = {"fl1_flow_in", "fl1_middleflow_in", "fl1_temperat_in", "fl1_flow_in_2",
                                     "fl1_middleflow_in_2", "fl2_flow_in", "fl2_middleflow_in", "fl2_temperat_in",
                                     "fl2_flow_in_2", "fl2_middleflow_in_2"};
 
-struct Caption {
-    const char* object;
-    const char* texts[3];
-};
 const Caption kCaptions[] = {
     {"label", {"Flow [L/h]:", "Поток [л/ч]:", "Flusso [L/h]:"}},
     {"label_4", {"Flow [L/h]:", "Поток [л/ч]:", "Flusso [L/h]:"}},
@@ -96,14 +80,6 @@ const Caption kCaptions[] = {
     {"fl1_resetButton", {"Reset AVG flow", "Сброс среднего значения", "Ripristina il flusso medio"}},
     {"fl2_resetButton", {"Reset AVG flow", "Сброс среднего значения", "Ripristina il flusso medio"}},
 };
-
-CPFmCalibration factory()
-{
-    CPFmCalibration words;
-    words.fill(500);
-    words[12] = 1000;
-    return words;
-}
 
 // What the meter keeps: a word of its own everywhere, three of them outside
 // what the dialog's boxes can show.
@@ -299,18 +275,12 @@ private slots:
         QVERIFY(text(fm, "label_flow2").contains(">Flow2<"));
     }
 
-    void setLanguage_data()
-    {
-        QTest::addColumn<int>("language");
-        QTest::newRow("English") << 0;
-        QTest::newRow("Russian") << 1;
-        QTest::newRow("Italian") << 2;
-    }
+    void setLanguage_data() { addLanguageRows(); }
     void setLanguage()
     {
         QFETCH(int, language);
         auto fm = makePanel();
-        QMap<QString, QString> expected = allTexts(*fm);
+        QMap<QString, QString> expected = windowTexts(*fm);
         for (const Caption& c : kCaptions)
             expected.insert(c.object, QString::fromUtf8(c.texts[language]));
         const QString dialogBefore = fm->settingsDialog()->findChild<QLabel*>("label_7")->text();
@@ -319,7 +289,7 @@ private slots:
 
         // The captions and reset buttons change; link buttons, headings and
         // value labels stay.
-        QCOMPARE(allTexts(*fm), expected);
+        QCOMPARE(windowTexts(*fm), expected);
         QCOMPARE(fm->languageCode(), language);
         const QString dialogTitle = fm->settingsDialog()->findChild<QLabel*>("label_7")->text();
         QCOMPARE(dialogTitle, QString::fromUtf8(language == 0 ? "FlowMeter 1" : language == 1 ? "расходомер 1"
@@ -331,12 +301,12 @@ private slots:
                  QString::fromUtf8(language == 0 ? "value" : language == 1 ? "значение" : "Valore"));
 
         // Code 3 is stored, and changes no text here nor in the dialog.
-        const QMap<QString, QString> panelTexts = allTexts(*fm);
-        const QMap<QString, QString> dialogTexts = allTexts(*fm->settingsDialog());
+        const QMap<QString, QString> panelTexts = windowTexts(*fm);
+        const QMap<QString, QString> dialogTexts = windowTexts(*fm->settingsDialog());
         fm->setLanguage(3);
         QCOMPARE(fm->languageCode(), 3);
-        QCOMPARE(allTexts(*fm), panelTexts);
-        QCOMPARE(allTexts(*fm->settingsDialog()), dialogTexts);
+        QCOMPARE(windowTexts(*fm), panelTexts);
+        QCOMPARE(windowTexts(*fm->settingsDialog()), dialogTexts);
     }
 
     void resizeKeepsThePlotRight()
@@ -594,7 +564,7 @@ private slots:
             QCOMPARE(boxes().shown.front().request.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         }
         QCOMPARE(fm->request().encode(), before);
-        QCOMPARE(fm->settingsDialog()->record(), factory());
+        QCOMPARE(fm->settingsDialog()->record(), factoryCalibration());
         QTest::qWait(150);   // the unused watcher ends
     }
 
@@ -622,7 +592,7 @@ private slots:
                 shown[size_t(i)] = uint16_t(d->spinBox(i)->value());
             // Blocks go on while the dialog is open; one with other words
             // changes nothing in it.
-            setStoredWords(factory());
+            setStoredWords(factoryCalibration());
             tick(*fm);
             d->spinBox(3)->setValue(4444);
             emit d->spinBox(3)->editingFinished();
@@ -652,7 +622,7 @@ private slots:
             QCOMPARE(requestCommand(report), 1);
             QCOMPARE(requestWords(report), written);
         }
-        QCOMPARE(storedWords(), factory());
+        QCOMPARE(storedWords(), factoryCalibration());
 
         QVERIFY(stand->setInput(board, "acknowledge", 1));
         tick(*fm);
@@ -696,7 +666,7 @@ private slots:
 
         CPFmCalibration expected = inRange;
         if (factoryFile) {
-            expected = factory();
+            expected = factoryCalibration();
             expected[0] = 11;
             expected[12] = 1234;
         }
@@ -749,7 +719,7 @@ private slots:
             auto fm = makePanel();
             tick(*fm);
         }
-        QCOMPARE(configWords(), factory());
+        QCOMPARE(configWords(), factoryCalibration());
     }
 
     // ---- in the main window --------------------------------------------------------------
@@ -759,7 +729,7 @@ private slots:
         QVERIFY(stand->plug(Tnvd::vendorId, Tnvd::productId) > 0);
         dir->write("style.css", "");
         dir->write("config.ini", "[CPFM]\nFLOW1_IMP=123\nFLOW2_IMP4=70000\n");
-        CPFmCalibration fromConfig = factory();
+        CPFmCalibration fromConfig = factoryCalibration();
         fromConfig[0] = 123;
         setStoredWords(meterWords());
         {

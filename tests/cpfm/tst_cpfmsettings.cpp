@@ -3,6 +3,7 @@
 // what each spin box and the "default" button change, the form and its texts
 // in three languages.
 
+#include "cpfmfixtures.h"
 #include "support/testsupport.h"
 
 #include "cpfm/cpfmsettings.h"
@@ -15,6 +16,7 @@
 #include <QSpinBox>
 
 using namespace korvanetest;
+using namespace cpfmtest;
 
 namespace {
 
@@ -25,14 +27,6 @@ const char* const kSpinBoxes[13] = {"fl1_config1_out",   "fl1_config1_out_2", "f
                                     "fl2_config1_out",   "fl2_config1_out_2", "fl2_config1_out_3", "fl2_config1_out_4",
                                     "fl1_config2_out",   "fl1_config2_out_2", "fl1_config2_out_3", "fl1_config2_out_4",
                                     "fl1_switch_out"};
-
-CPFmCalibration factory()
-{
-    CPFmCalibration words;
-    words.fill(500);
-    words[12] = 1000;
-    return words;
-}
 
 // In range for every word, and none equal to a default.
 CPFmCalibration distinct()
@@ -68,10 +62,6 @@ void pressDefault(CPFmSettings& dialog)
     dialog.findChild<QPushButton*>("pushButton_default")->click();
 }
 
-struct Caption {
-    const char* object;
-    const char* texts[3];
-};
 const Caption kCaptions[] = {
     {"label_7", {"FlowMeter 1", "расходомер 1", "Flussometro 1"}},
     {"label_2", {"litr", "литры", "Litri"}},
@@ -99,12 +89,8 @@ const Caption kCaptions[] = {
 // Every text of the dialog, by object name, with the window title.
 QMap<QString, QString> allTexts(const CPFmSettings& dialog)
 {
-    QMap<QString, QString> texts;
+    QMap<QString, QString> texts = windowTexts(dialog);
     texts.insert(QStringLiteral("#title"), dialog.windowTitle());
-    for (const QLabel* label : dialog.findChildren<QLabel*>())
-        texts.insert(label->objectName(), label->text());
-    for (const QPushButton* button : dialog.findChildren<QPushButton*>())
-        texts.insert(button->objectName(), button->text());
     return texts;
 }
 
@@ -205,13 +191,7 @@ private slots:
         QCOMPARE(texts.value("label_18"), QStringLiteral("Значение переключения датчиков потока. sw [мл/c]"));
     }
 
-    void setLanguage_data()
-    {
-        QTest::addColumn<int>("language");
-        QTest::newRow("English") << 0;
-        QTest::newRow("Russian") << 1;
-        QTest::newRow("Italian") << 2;
-    }
+    void setLanguage_data() { addLanguageRows(); }
     void setLanguage()
     {
         QFETCH(int, language);
@@ -236,12 +216,12 @@ private slots:
     void theRecordStartsAtTheDefaults()
     {
         CPFmSettings dialog;
-        QCOMPARE(dialog.record(), factory());
+        QCOMPARE(dialog.record(), factoryCalibration());
         QVERIFY(dialog.saveSettings("./config.ini"));
         CPFmSettings reader;
         putRecord(reader, distinct());
         reader.loadSettings("./config.ini");
-        QCOMPARE(reader.record(), factory());
+        QCOMPARE(reader.record(), factoryCalibration());
     }
 
     void fallBack_data()
@@ -288,7 +268,7 @@ private slots:
             keys.insert(key, stored);
         writeIni("config.ini", keys);
         writeIni("cpfm.ini", keys);
-        CPFmCalibration expectedRecord = factory();
+        CPFmCalibration expectedRecord = factoryCalibration();
         expectedRecord[size_t(index)] = uint16_t(expected);
         expectedRecord[size_t((index + 1) % 13)] = 777;
 
@@ -312,13 +292,13 @@ private slots:
         CPFmSettings dialog;
         putRecord(dialog, distinct());
         dialog.loadSettings("./config.ini");
-        QCOMPARE(dialog.record(), factory());
-        QCOMPARE(shownBy(dialog), factory());
+        QCOMPARE(dialog.record(), factoryCalibration());
+        QCOMPARE(shownBy(dialog), factoryCalibration());
 
         // No file at all: the same.
         putRecord(dialog, distinct());
         dialog.loadSettings("./none.ini");
-        QCOMPARE(dialog.record(), factory());
+        QCOMPARE(dialog.record(), factoryCalibration());
         QVERIFY(!dir->exists("none.ini"));
     }
 
@@ -410,10 +390,10 @@ private slots:
 
         // Typed, but not finished: the record does not see it yet.
         dialog.spinBox(index)->setValue(4321);
-        QCOMPARE(dialog.record(), factory());
+        QCOMPARE(dialog.record(), factoryCalibration());
 
         emit dialog.spinBox(index)->editingFinished();
-        CPFmCalibration expected = factory();
+        CPFmCalibration expected = factoryCalibration();
         expected[size_t(index)] = 4321;
         QCOMPARE(dialog.record(), expected);
         QCOMPARE(dialog.editedWords().count(), size_t(1));
@@ -430,7 +410,7 @@ private slots:
         LogCapture log;
         QVERIFY(QMetaObject::invokeMethod(&dialog, "outputChanged"));
         QCOMPARE(log.count("CpFMSettings [Warn] Unknown sender"), 1);
-        QCOMPARE(dialog.record(), factory());
+        QCOMPARE(dialog.record(), factoryCalibration());
         QVERIFY(dialog.editedWords().none());
     }
 
