@@ -316,16 +316,16 @@ private slots:
         fm->show();
         fm->resize(1304, 613);
         QTRY_COMPARE(plotOf(*fm)->geometry(), QRect(794, 20, 500, 500));
-        QCOMPARE(fm->findChild<QFrame*>("frame_flows")->geometry(), QRect(197, 10, 560, 603));
+        QCOMPARE(fm->findChild<QFrame*>("frame_flows")->geometry(), QRect(162, 10, 630, 603));
         QCOMPARE(fm->findChild<QFrame*>("frame_flow1")->height(), 593);
         QCOMPARE(fm->findChild<QFrame*>("frame_flow2")->height(), 593);
-        QCOMPARE(fm->findChild<QFrame*>("frame_flow1")->width(), 275);
+        QCOMPARE(fm->findChild<QFrame*>("frame_flow1")->width(), 310);
         // The link buttons do not move.
         QCOMPARE(fm->linkButton()->geometry(), QRect(10, 98, 111, 38));
 
         fm->resize(1916, 1003);
         QTRY_COMPARE(plotOf(*fm)->pos(), QPoint(1406, 20));
-        QCOMPARE(fm->findChild<QFrame*>("frame_flows")->pos(), QPoint(503, 10));
+        QCOMPARE(fm->findChild<QFrame*>("frame_flows")->pos(), QPoint(468, 10));
     }
 
     // ---- readings ------------------------------------------------------------------
