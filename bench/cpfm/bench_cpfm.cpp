@@ -11,17 +11,13 @@
 //     bench_cpfm [ticks] [seconds]      (defaults 150 and 10)
 
 #include "../polling.h"
+#include "../simusb.h"
 #include "../timing.h"
-#include "base/seams.h"
 #include "cpfm/cpfm.h"
 #include "link/usbprot.h"
-#include "simstand_api.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QLibrary>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <vector>
 
@@ -44,13 +40,8 @@ Timing timeRepeated(int times, Step step)
 
 bool benchUsb(int ticks, int seconds)
 {
-    QTemporaryDir dir;
-    if (!QFile::copy(QStringLiteral(KORVANE_SIM_HIDAPI_PATH), dir.filePath(QStringLiteral("libhidapi.so"))))
-        return false;
-    setAppDir(dir.path());
-    QLibrary stand(dir.filePath(QStringLiteral("hidapi")));
-    auto plug = reinterpret_cast<decltype(&simstand_plug)>(stand.resolve("simstand_plug"));
-    if (!plug || plug(CPFm::vendorId, CPFm::productId, "cpfm") < 0)
+    SimUsbFolder folder;
+    if (!folder.plug(CPFm::vendorId, CPFm::productId, "cpfm"))
         return false;
     bool ok = false;
     {
@@ -72,7 +63,6 @@ bool benchUsb(int ticks, int seconds)
             ok = true;
         }
     }
-    setAppDir(QString());
     return ok;
 }
 
@@ -80,12 +70,10 @@ bool benchUsb(int ticks, int seconds)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The panel's log lines would only clutter the figures.
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    prepareQuietBench();
     QApplication app(argc, argv);
-    const int ticks = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 150;
-    const int seconds = argc > 2 ? std::max(1, QString::fromLocal8Bit(argv[2]).toInt()) : 10;
+    const int ticks = countArgument(argc, argv, 1, 150);
+    const int seconds = countArgument(argc, argv, 2, 10);
     std::printf("flow meter panel against the simulated stand, %d timed ticks\n", ticks);
     if (!benchUsb(ticks, seconds)) {
         std::printf("USB polling could not run\n");

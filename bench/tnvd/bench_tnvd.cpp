@@ -10,6 +10,7 @@
 //     bench_tnvd [ticks] [seconds]      (defaults 50 and 10)
 
 #include "../polling.h"
+#include "../simusb.h"
 #include "../timing.h"
 #include "base/seams.h"
 #include "boards/tnvdboard.h"
@@ -55,13 +56,8 @@ void reportTick(const char* link, double pausesMs, const Timing& t)
 
 bool benchUsb(int ticks, int seconds)
 {
-    QTemporaryDir dir;
-    if (!QFile::copy(QStringLiteral(KORVANE_SIM_HIDAPI_PATH), dir.filePath(QStringLiteral("libhidapi.so"))))
-        return false;
-    setAppDir(dir.path());
-    QLibrary stand(dir.filePath(QStringLiteral("hidapi")));
-    auto plug = reinterpret_cast<decltype(&simstand_plug)>(stand.resolve("simstand_plug"));
-    if (!plug || plug(Tnvd::vendorId, Tnvd::productId, "tnvd") < 0)
+    SimUsbFolder folder;
+    if (!folder.plug(Tnvd::vendorId, Tnvd::productId, "tnvd"))
         return false;
     bool ok = false;
     {
@@ -74,7 +70,6 @@ bool benchUsb(int ticks, int seconds)
             ok = true;
         }
     }
-    setAppDir(QString());
     return ok;
 }
 
@@ -107,12 +102,10 @@ bool benchSerial(int ticks)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The panel's log lines would only clutter the figures.
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    prepareQuietBench();
     QApplication app(argc, argv);
-    const int ticks = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 50;
-    const int seconds = argc > 2 ? std::max(1, QString::fromLocal8Bit(argv[2]).toInt()) : 10;
+    const int ticks = countArgument(argc, argv, 1, 50);
+    const int seconds = countArgument(argc, argv, 2, 10);
     std::printf("test bench panel against the simulated stand, %d timed ticks per link\n", ticks);
     bool ok = benchUsb(ticks, seconds);
     if (!ok)
