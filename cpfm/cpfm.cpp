@@ -136,10 +136,15 @@ void CPFm::sendRequest()
 
 int CPFm::readStatus()
 {
-    Connection* link = connection();
     const uint8_t* data = nullptr;
     uint16_t count = 0;
-    link->receive(data, count);
+    connection()->receive(data, count);
+    return takeStatus(data, count);
+}
+
+int CPFm::takeStatus(const uint8_t* data, uint16_t count)
+{
+    Connection* link = connection();
     // Checked and copied out of the link's buffer before anything can run:
     // a partner's echo may close and reopen the link, and the buffer with it.
     CPFmReply reply = CPFmReply::check(data, count, link->isSerialLinkOpen(), kCPFmSerialLength);

@@ -46,6 +46,9 @@ public:
     void sendRequest();
     // 1 accepted; -1 no data; -2 too short; -3 bad CRC-8 on USB; -4 nothing.
     int readStatus();
+    // The checks and the log line of readStatus() for what the link handed
+    // out: `count` bytes at `data`.
+    int takeStatus(const uint8_t* data, uint16_t count);
 
     // Puts `values` into the request and asks the meter to store them: every
     // exchange repeats the write until a status block acknowledges it.

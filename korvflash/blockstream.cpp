@@ -19,6 +19,8 @@ BlockStream::Next BlockStream::next(ImageBlock& block)
 {
     if (m_emptyReads >= kClosingBlocks)
         return Next::Finished;
+    if (m_counter > kMaxBlocks)
+        return Next::IndexFull;
     ImageBlock read;
     read.counter = m_counter;
     const qint64 got = m_image->read(reinterpret_cast<char*>(read.data.data()), chunkSize(m_counter));

@@ -25,7 +25,10 @@ struct ImageBlock {
 
 class BlockStream {
 public:
-    enum class Next { Block, Finished, ReadFailed };
+    // IndexFull: the image still has bytes (or its closing blocks are still
+    // due) but the 16-bit index has numbered every block it can; an image
+    // that grew after it was measured ends here, before the index wraps.
+    enum class Next { Block, Finished, ReadFailed, IndexFull };
 
     static constexpr int kPageSize = 512;
     static constexpr int kClosingBlocks = 3;

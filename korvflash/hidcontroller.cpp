@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFileInfo>
+#include <QSet>
 
 #include <hidapi/hidapi.h>
 
@@ -35,6 +37,8 @@ public:
     }
     ~HidapiDevice() override { close(); }
 
+    QString name() const override { return QString::fromLocal8Bit(m_path); }
+    QByteArray path() const { return m_path; }
     quint16 vendorId() const override { return m_vendorId; }
     quint16 productId() const override { return m_productId; }
     // hidapi cannot tell a device's report lengths; the boards' feature
@@ -112,8 +116,14 @@ QString JvHidDeviceController::defaultLibraryPath()
     return QCoreApplication::applicationDirPath() + QStringLiteral("/hidapi");
 }
 
+QString JvHidDeviceController::libraryFile() const
+{
+    return QFileInfo(m_libraryPath).path() + QStringLiteral("/libhidapi.so");
+}
+
 void JvHidDeviceController::loadLibrary(const QString& libraryPath)
 {
+    m_libraryPath = libraryPath;
     m_library.setFileName(libraryPath);
     if (!m_library.load()) {
         m_loadError = m_library.errorString();
@@ -144,9 +154,15 @@ int JvHidDeviceController::Enumerate()
     if (!m_api)
         return 0;
     std::vector<std::shared_ptr<HidapiDevice>> devices;
+    QSet<QByteArray> paths;
     hid_device_info* list = m_api->enumerate(0, 0);
-    for (const hid_device_info* info = list; info; info = info->next)
-        devices.push_back(std::make_shared<HidapiDevice>(*m_api, *info));
+    for (const hid_device_info* info = list; info; info = info->next) {
+        auto device = std::make_shared<HidapiDevice>(*m_api, *info);
+        if (!device->path().isEmpty() && paths.contains(device->path()))
+            continue;
+        paths.insert(device->path());
+        devices.push_back(std::move(device));
+    }
     if (list)
         m_api->freeEnumeration(list);
 

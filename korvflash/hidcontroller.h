@@ -21,6 +21,9 @@ public:
     virtual quint16 productId() const = 0;
     // The length of the device's feature reports in bytes.
     virtual int featureReportLength() const = 0;
+    // The name the system lists the device under (its path); empty when
+    // unknown. Two entries with one name are one device.
+    virtual QString name() const { return QString(); }
     // Send and read a feature report (byte 0 is the report ID); both give the
     // number of bytes moved, or -1 when the transfer failed.
     virtual int setFeature(const quint8* data, int length) = 0;
@@ -44,18 +47,23 @@ public:
 
     bool isLoaded() const { return m_api != nullptr; }
     QString loadError() const { return m_loadError; }
+    // The library file looked for ("<folder>/libhidapi.so").
+    QString libraryFile() const;
 
     EnumerateHandler OnEnumerate;
 
     // Lists the plugged devices and calls OnEnumerate for each; returns how
-    // many were plugged. Devices opened during the enumeration are closed
-    // when it ends, so an unplugged board leaves no stale handle behind.
+    // many were plugged. hidapi's hidraw backend lists a device once per
+    // top-level usage, all under one path: such entries are one device, met
+    // once. Devices opened during the enumeration are closed when it ends,
+    // so an unplugged board leaves no stale handle behind.
     int Enumerate();
 
 private:
     void loadLibrary(const QString& libraryPath);
 
     QLibrary m_library;
+    QString m_libraryPath;
     std::unique_ptr<HidapiFunctions> m_api;
     QString m_loadError;
     bool m_initialised = false;

@@ -27,11 +27,11 @@ static void initKorvflashResources()
 
 namespace {
 
-// Pauses inside one exchange with a board: after the report goes out, and
-// around the reading of its reply.
-constexpr unsigned long kAfterSendMs = 10;
-constexpr unsigned long kAroundReadMs = 1;
-constexpr unsigned long kBeforeBlockMs = 1;
+void sleepMs(int ms)
+{
+    if (ms > 0)
+        QThread::msleep(static_cast<unsigned long>(ms));
+}
 
 // WAIT stands out at 19 pixels. Where MS Sans Serif is a bitmap font
 // without that size, a scalable sans of similar shape takes its place.
@@ -44,6 +44,12 @@ QFont waitFont(QFont font)
         font.setFamilies({QStringLiteral("Arial")});
     }
     return font;
+}
+
+// A failure's text with the board it happened to, when known.
+QString aboutBoard(const QString& text, const QString& board)
+{
+    return board.isEmpty() ? text : text + QStringLiteral(": ") + board;
 }
 
 std::unique_ptr<QIODevice> openFromWorkingFolder(const QString& fileName)
@@ -84,6 +90,10 @@ TForm1::TForm1(const QString& hidapiPath, QWidget* parent)
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     connect(ui->Button8, &QPushButton::clicked, this, &TForm1::Button8Click);
     Timer1->start();
+    // Without hidapi no board can ever be found: say so once, as soon as
+    // the window is up.
+    if (!JvHidDeviceController1->isLoaded())
+        QTimer::singleShot(0, this, &TForm1::tellMissingHidapi);
 }
 
 TForm1::~TForm1() = default;
@@ -108,16 +118,19 @@ bool TForm1::JvHidDeviceController1Enumerate(const std::shared_ptr<JvHidDevice>&
     const DeviceType* chosen = chosenDevice();
     if (!chosen || device->vendorId() != chosen->vendorId || device->productId() != chosen->productId)
         return true;
+    if (m_onlyTargets && !m_targets.contains(device->name()))
+        return true;
     CurrentDevice = device;
     FeatureLength = device->featureReportLength();
-    ++m_matched;
-    exchangeWith(*device);
+    m_reached << device->name();
+    if (!exchangeWith(*device))
+        m_failed << device->name();
     ui->Label60->setText(texts::connected);
     return true;
 }
 
 // Sends the pending operation to one board and reads its reply.
-void TForm1::exchangeWith(JvHidDevice& device)
+bool TForm1::exchangeWith(JvHidDevice& device)
 {
     // A device with longer reports than the buffer still gets only what the
     // buffer holds, and never writes past it.
@@ -126,20 +139,24 @@ void TForm1::exchangeWith(JvHidDevice& device)
 
     FeatureReport::clearForTransfer(ReportBuffer);
     FeatureReport::fillRequest(ReportBuffer, op, quint16(BlockCounter - 1), ChunkBuffer);
-    if (device.setFeature(ReportBuffer.data(), length) < 0)
-        m_transferFailed = true;
-    QThread::msleep(kAfterSendMs);
+    bool ok = device.setFeature(ReportBuffer.data(), length) >= 0;
+    sleepMs(m_timings.afterSendMs);
 
-    QThread::msleep(kAroundReadMs);
+    sleepMs(m_timings.aroundReadMs);
     FeatureReport::clearForTransfer(ReportBuffer);
     const int got = device.getFeature(ReportBuffer.data(), length);
-    QThread::msleep(kAroundReadMs);
-    // The bootloader may restart the board as soon as it has the finish
-    // command, so a missing reply to that one is no failure.
-    if (got < 0 && op != Operation::Finish)
-        m_transferFailed = true;
-    if (op == Operation::ReadyQuery)
+    sleepMs(m_timings.aroundReadMs);
+    // The board may restart as soon as it has the start command (into its
+    // bootloader) or the finish command (into the new firmware), so a
+    // missing reply to either is no failure.
+    if (got < 0 && op != Operation::Start && op != Operation::Finish)
+        ok = false;
+    if (op == Operation::ReadyQuery) {
         DeviceReady = FeatureReport::hasReadinessAnswer(ReportBuffer, got) ? 1 : 0;
+        if (!DeviceReady)
+            ++m_notReady;
+    }
+    return ok;
 }
 
 // One operation reaches the boards only through an enumeration: every
@@ -147,13 +164,29 @@ void TForm1::exchangeWith(JvHidDevice& device)
 TForm1::Outcome TForm1::runOperation(Operation op)
 {
     PendingOp = int(op);
-    m_matched = 0;
-    m_transferFailed = false;
+    m_reached.clear();
+    m_failed.clear();
+    m_notReady = 0;
+    m_culprit.clear();
     JvHidDeviceController1->Enumerate();
-    ui->Label60->setText(m_matched > 0 ? texts::connected : texts::notConnected);
-    if (m_matched == 0)
+    ui->Label60->setText(m_reached.isEmpty() ? texts::notConnected : texts::connected);
+    if (op == Operation::ReadyQuery)
+        DeviceReady = !m_reached.isEmpty() && m_notReady == 0 ? 1 : 0;
+    if (m_onlyTargets) {
+        for (const QString& board : qAsConst(m_targets)) {
+            if (!m_reached.contains(board)) {
+                m_culprit = board;
+                return Outcome::Disconnected;
+            }
+        }
+    }
+    if (m_reached.isEmpty())
         return Outcome::Disconnected;
-    return m_transferFailed ? Outcome::TransferFailed : Outcome::Ok;
+    if (!m_failed.isEmpty()) {
+        m_culprit = m_failed.first();
+        return Outcome::TransferFailed;
+    }
+    return Outcome::Ok;
 }
 
 void TForm1::Button8Click()
@@ -195,11 +228,16 @@ TForm1::Outcome TForm1::runReflash(QIODevice& image)
     Outcome outcome = runOperation(Operation::Start);
     if (outcome != Outcome::Ok)
         return outcome;
+    const int started = m_reached.size();
     pause(m_timings.startWaitMs);
 
-    outcome = waitUntilReady();
+    outcome = waitUntilReady(started);
     if (outcome != Outcome::Ok)
         return outcome;
+    // The boards that answered ready are the ones flashed; a board that
+    // restarted may have come back under another name, so not before.
+    m_targets = m_reached;
+    m_onlyTargets = true;
 
     outcome = runOperation(Operation::Prepare);
     if (outcome != Outcome::Ok)
@@ -215,25 +253,28 @@ TForm1::Outcome TForm1::runReflash(QIODevice& image)
     return runOperation(Operation::Finish);
 }
 
-TForm1::Outcome TForm1::waitUntilReady()
+TForm1::Outcome TForm1::waitUntilReady(int boards)
 {
     DeviceReady = 0;
     const QDeadlineTimer deadline(m_timings.readyTimeoutMs);
     offerCancel(true);
     Outcome outcome = Outcome::Ok;
-    do {
-        outcome = runOperation(Operation::ReadyQuery);
-        if (outcome != Outcome::Ok)
+    for (;;) {
+        // A board restarting into its bootloader is off the bus for a moment
+        // and may lose a reply meanwhile: an absent board or a failed
+        // exchange is asked again, until every board answers or time is up.
+        const Outcome queried = runOperation(Operation::ReadyQuery);
+        if (queried == Outcome::Ok && DeviceReady && m_reached.size() >= boards)
             break;
         if (!pause(m_timings.readyQueryPauseMs)) {
             outcome = Outcome::Cancelled;
             break;
         }
-        if (!DeviceReady && deadline.hasExpired()) {
+        if (deadline.hasExpired()) {
             outcome = Outcome::NotReady;
             break;
         }
-    } while (!DeviceReady);
+    }
     offerCancel(false);
     return outcome;
 }
@@ -249,8 +290,10 @@ TForm1::Outcome TForm1::sendImage(QIODevice& image)
             return Outcome::Ok;
         if (next == BlockStream::Next::ReadFailed)
             return Outcome::FileReadFailed;
+        if (next == BlockStream::Next::IndexFull)
+            return Outcome::FileTooLarge;
         ChunkBuffer = block.data;
-        QThread::msleep(kBeforeBlockMs);
+        sleepMs(m_timings.beforeBlockMs);
         BlockCounter = block.counter;
         const Outcome sent = runOperation(Operation::DataBlock);
         BlockCounter = block.counter + 1;
@@ -307,6 +350,8 @@ void TForm1::endReflash()
     m_flashing = false;
     m_readyWaitRunning = false;
     m_cancelRequested = false;
+    m_targets.clear();
+    m_onlyTargets = false;
 }
 
 void TForm1::reportOutcome(Outcome outcome)
@@ -315,8 +360,9 @@ void TForm1::reportOutcome(Outcome outcome)
     case Outcome::Ok:
         showBox(this, {QMessageBox::Information, texts::information, texts::reflashDone});
         return;
-    case Outcome::Disconnected: showError(texts::deviceDisconnected); return;
-    case Outcome::TransferFailed: showError(texts::transferFailed); return;
+    case Outcome::Disconnected: showError(aboutBoard(texts::deviceDisconnected, m_culprit)); return;
+    case Outcome::TransferFailed: showError(aboutBoard(texts::transferFailed, m_culprit)); return;
+    case Outcome::FileTooLarge: showError(texts::fileTooLarge); return;
     case Outcome::NotReady: showError(texts::deviceNotReady); return;
     case Outcome::Cancelled: showError(texts::reflashCancelled); return;
     case Outcome::FileReadFailed: showError(texts::fileReadError); return;
@@ -326,6 +372,14 @@ void TForm1::reportOutcome(Outcome outcome)
 void TForm1::showError(const QString& text)
 {
     showBox(this, {QMessageBox::Critical, texts::error, text});
+}
+
+void TForm1::tellMissingHidapi()
+{
+    QString text = texts::hidapiMissing + JvHidDeviceController1->libraryFile();
+    if (!JvHidDeviceController1->loadError().isEmpty())
+        text += QStringLiteral("\n") + JvHidDeviceController1->loadError();
+    showError(text);
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

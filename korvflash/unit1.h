@@ -26,6 +26,11 @@ struct FlashTimings {
     int readyTimeoutMs = 30000;    // give up on a board that never says ready
     int prepareWaitMs = 1000;      // the bootloader erases after the prepare command
     int closeWaitMs = 500;         // before the finish command
+    // Inside each exchange with a board: after the report goes out, around
+    // the reading of its reply, and before each data block.
+    int afterSendMs = 10;
+    int aroundReadMs = 1;
+    int beforeBlockMs = 1;
 };
 
 // Opens a firmware image for reading, or gives nullptr.
@@ -43,6 +48,7 @@ inline const QString fileReadError = QStringLiteral("file read error");
 inline const QString deviceNotReady = QStringLiteral("device not ready");
 inline const QString deviceDisconnected = QStringLiteral("device disconnected");
 inline const QString transferFailed = QStringLiteral("transfer failed");
+inline const QString hidapiMissing = QStringLiteral("USB library not loaded: ");
 inline const QString reflashCancelled = QStringLiteral("reflash cancelled");
 inline const QString reflashDone = QStringLiteral("reflash done");
 inline const QString reflash = QStringLiteral("reflash");
@@ -75,13 +81,15 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    enum class Outcome { Ok, Disconnected, TransferFailed, NotReady, Cancelled, FileReadFailed };
+    enum class Outcome { Ok, Disconnected, TransferFailed, NotReady, Cancelled, FileReadFailed, FileTooLarge };
 
     const korvflash::DeviceType* chosenDevice() const;
-    void exchangeWith(korvflash::JvHidDevice& device);
+    // False when a transfer to the board failed.
+    bool exchangeWith(korvflash::JvHidDevice& device);
     Outcome runOperation(korvflash::Operation op);
     Outcome runReflash(QIODevice& image);
-    Outcome waitUntilReady();
+    // Until every one of `boards` boards answers ready.
+    Outcome waitUntilReady(int boards);
     Outcome sendImage(QIODevice& image);
     bool pause(int ms);
     void offerCancel(bool offered);
@@ -89,6 +97,7 @@ private:
     void endReflash();
     void reportOutcome(Outcome outcome);
     void showError(const QString& text);
+    void tellMissingHidapi();
 
     std::unique_ptr<Ui::TForm1> ui;
     QTimer* Timer1 = nullptr;
@@ -102,10 +111,18 @@ private:
     int BlockCounter = 0;
     int DeviceReady = 0;
 
-    // What the last enumeration found: boards of the chosen type, and
-    // whether a transfer to one of them failed.
-    int m_matched = 0;
-    bool m_transferFailed = false;
+    // What the last enumeration found: the boards of the chosen type it
+    // reached (by name), those a transfer to failed, and how many did not
+    // answer ready.
+    QStringList m_reached;
+    QStringList m_failed;
+    int m_notReady = 0;
+    // From the ready answer on, the boards being flashed: operations go to
+    // them only, and each must answer to the end.
+    QStringList m_targets;
+    bool m_onlyTargets = false;
+    // The board a failed reflash is told about.
+    QString m_culprit;
 
     bool m_flashing = false;
     bool m_readyWaitRunning = false;

@@ -122,6 +122,11 @@ bool DevicePanel::tryConnect()
     setConnectedIcon(false);
     if (connectDevice() != 1)
         return false;
+    // The code 1 sent inside connectDevice() may have made a partner ask
+    // for a connect once more, and that reopen may have failed: only a link
+    // still open counts as connected.
+    if (!m_connection->isLinkOpen())
+        return false;
     logLine(QStringLiteral("[Ok] Connect device"));
     setConnectedIcon(true);
     return true;

@@ -9,7 +9,7 @@
 //     class CPFm : public DevicePanel {
 //         CPFm(QWidget* parent) : DevicePanel(parent, 1500) {
 //             ui->setupUi(this);            // by-name wiring reaches on_buttConnect_2/3_toggled here
-//             m_link = new Connection(this, vid, pid, 0);
+//             m_link = new Connection(this, vid, pid, 2);   // the flow meter's device index
 //             setConnection(m_link);
 //             setLinkButtons(ui->buttConnect, ui->buttConnect_2, ui->buttConnect_3);
 //             connect(exchangeTimer(), &QTimer::timeout, this, &CPFm::RxTxHandler);
@@ -90,7 +90,9 @@ public:
     // disconnect timer. Always 1.
     int disconnectDevice() override;
 
-    // Connects and shows the outcome on the link button's icon.
+    // Connects and shows the outcome on the link button's icon: connected
+    // only when the link is still open once the connect's own code 1 and
+    // its echoes have been handled.
     bool tryConnect();
     // Disconnects and shows the link as off.
     void disconnectLink();

@@ -1,7 +1,7 @@
 #include "link/uartprot.h"
 
 #include "base/log.h"
-#include "link/crc.h"
+#include "link/serialframe.h"
 
 #include <QElapsedTimer>
 #include <QSerialPort>
@@ -63,12 +63,7 @@ int UartProt::write(const uint8_t* data, uint8_t length)
 {
     if (!m_port || !m_port->isOpen() || (length > 0 && !data))
         return -1;
-    QByteArray frame;
-    frame.reserve(length + 4);
-    frame.append(char(0xFF)).append(char(0x01));
-    frame.append(reinterpret_cast<const char*>(data), length);
-    const uint16_t crc = crc16(reinterpret_cast<const uint8_t*>(frame.constData()), uint16_t(frame.size()));
-    frame.append(char(crc >> 8)).append(char(crc & 0xFF));
+    const QByteArray frame = SerialFrame::wrap(data, length);
     const qint64 taken = m_port->write(frame);
     // No event loop runs inside an exchange: push the bytes out here.
     m_port->flush();
@@ -109,31 +104,17 @@ void UartProt::read(const uint8_t*& data, uint16_t& length)
 
 bool UartProt::frameChecks(const QByteArray& frame) const
 {
-    if (frame.size() < 3 || frame.size() > 0xFFFF) {
-        logLine(kCrcRule);
-        logLine(QStringLiteral("CRC error"));
+    const SerialFrame::Check check =
+        SerialFrame::check(reinterpret_cast<const uint8_t*>(frame.constData()), size_t(frame.size()));
+    if (check.accepted())
+        return true;
+    logLine(kCrcRule);
+    logLine(QStringLiteral("CRC error"));
+    if (check.result == SerialFrame::Check::WrongLength) {
         logLine(QStringLiteral("  error lengh "));
         return false;
     }
-    const auto* bytes = reinterpret_cast<const uint8_t*>(frame.constData());
-    const int size = frame.size();
-    const uint16_t crc = crc16(bytes, uint16_t(size - 2));
-    const uint8_t expectHigh = uint8_t(crc >> 8);
-    const uint8_t expectLow = uint8_t(crc & 0xFF);
-    uint8_t expected = 0;
-    uint8_t coming = 0;
-    if (expectHigh != bytes[size - 2]) {
-        expected = expectHigh;
-        coming = bytes[size - 2];
-    } else if (expectLow != bytes[size - 1]) {
-        expected = expectLow;
-        coming = bytes[size - 1];
-    } else {
-        return true;
-    }
-    logLine(kCrcRule);
-    logLine(QStringLiteral("CRC error"));
-    logLine(QStringLiteral("  Expect: ") + hexByte(expected));
-    logLine(QStringLiteral("  Comming: ") + hexByte(coming));
+    logLine(QStringLiteral("  Expect: ") + hexByte(check.expected));
+    logLine(QStringLiteral("  Comming: ") + hexByte(check.coming));
     return false;
 }

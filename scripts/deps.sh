@@ -3,11 +3,16 @@
 # missing. Sourced by run.sh and test.sh; needs root (or sudo) for apt-get.
 KORVANE_PACKAGES="cmake ninja-build g++ pkg-config qtbase5-dev qtbase5-dev-tools \
 libqt5serialport5-dev libqcustomplot-dev libhidapi-dev libhidapi-hidraw0 \
-libbenchmark-dev poppler-utils fonts-wine fonts-liberation xvfb xauth"
+libbenchmark-dev poppler-utils fonts-wine fonts-liberation xvfb xauth imagemagick"
 
 korvane_install_deps() {
+    korvane_install_packages $KORVANE_PACKAGES
+}
+
+# Installs those of the named Debian packages that are missing.
+korvane_install_packages() {
     missing=""
-    for p in $KORVANE_PACKAGES; do
+    for p in "$@"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
     done
     [ -z "$missing" ] && return 0

@@ -29,6 +29,7 @@ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVAN
 cmake --build "$BUILD" --parallel "$(nproc)"
 
 if [ "$SIMULATED" = OFF ]; then
+    mkdir -p "$BUILD/bin/testplan_result"
     exec "$BUILD/bin/Korvane" "$@"
 fi
 
@@ -43,6 +44,8 @@ place "$BUILD/bin/Korvane" Korvane
 place "$BUILD/sim/libhidapi.so" libhidapi.so
 # The default style sheet, unless the operator has one there already.
 [ -f "$SIMDIR/style.css" ] || cp "$ROOT/app/style.css" "$SIMDIR/style.css"
+# The result reports' folder, which Korvane expects beside itself.
+mkdir -p "$SIMDIR/testplan_result"
 
 BOARDS=""
 for b in $SIM_USB_BOARDS; do BOARDS="$BOARDS --usb $b"; done

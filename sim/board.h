@@ -42,6 +42,10 @@ public:
     virtual bool setInput(const std::string& name, double value);
     virtual bool value(const std::string& name, double& out) const;
 
+    // False while the board is off the bus (restarting): it is not listed
+    // and its open handles fail, though it stays plugged.
+    virtual bool onBus() const { return true; }
+
     // Length of the status inside the last report answerReport gave (0 when
     // the board speaks a layout of its own): where faults find the CRC-8.
     size_t lastStatusSize() const { return m_lastStatusSize; }

@@ -193,14 +193,18 @@ void SerialPeer::serve()
             if (m_stopping)
                 return;
             outgoing.swap(m_outgoing);
-            if (!m_held.empty()) {
-                const auto now = std::chrono::steady_clock::now();
-                if (m_releaseNow || (m_holdMs >= 0 && now >= m_heldDue)) {
-                    dueNow.swap(m_held);
-                } else if (m_holdMs >= 0) {
-                    timeoutMs = int(std::chrono::duration_cast<std::chrono::milliseconds>(m_heldDue - now).count()) + 1;
-                }
+            const auto now = std::chrono::steady_clock::now();
+            if (m_releaseNow) {
+                for (const Bytes& piece : m_held)
+                    dueNow.insert(dueNow.end(), piece.begin(), piece.end());
+                m_held.clear();
+            } else if (!m_held.empty() && m_holdMs >= 0 && now >= m_heldDue) {
+                dueNow = std::move(m_held.front());
+                m_held.pop_front();
+                m_heldDue = now + std::chrono::milliseconds(m_holdMs);
             }
+            if (!m_held.empty() && m_holdMs >= 0)
+                timeoutMs = int(std::chrono::duration_cast<std::chrono::milliseconds>(m_heldDue - now).count()) + 1;
             m_releaseNow = false;
         }
         for (const Bytes& bytes : outgoing)
@@ -298,11 +302,25 @@ void SerialPeer::answerFrame(const Bytes& frame)
             break;
         case Reply::Split:
             now.assign(reply.begin(), reply.begin() + long(std::min(param, reply.size())));
-            m_held.assign(reply.begin() + long(now.size()), reply.end());
+            if (now.size() < reply.size())
+                m_held.emplace_back(reply.begin() + long(now.size()), reply.end());
             break;
         case Reply::Late:
-            m_held = reply;
+            if (!reply.empty())
+                m_held.push_back(reply);
             break;
+        case Reply::Pieces: {
+            const size_t pieces = std::max<size_t>(1, param);
+            const size_t each = (reply.size() + pieces - 1) / pieces;
+            for (size_t at = 0; at < reply.size(); at += each) {
+                Bytes piece(reply.begin() + long(at), reply.begin() + long(std::min(at + each, reply.size())));
+                if (at == 0)
+                    now = std::move(piece);
+                else
+                    m_held.push_back(std::move(piece));
+            }
+            break;
+        }
         case Reply::Silent:
             break;
         }

@@ -8,6 +8,7 @@
 #include "board.h"
 
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -27,6 +28,9 @@ public:
         Split,        // the first `param` bytes now, the rest held back
         Late,         // the whole frame held back
         Silent,       // nothing at all
+        Pieces,       // `param` pieces: the first now, each next one the
+                      // hold time (setHoldMs) after the one before, as a
+                      // USB-serial adapter delivers a frame
     };
 
     // Without a board the peer answers as an EchoBoard.
@@ -43,9 +47,9 @@ public:
 
     // The next `times` replies (a negative count: all, until set again).
     void setReply(Reply mode, int times = 1, int param = 0);
-    // What is held back (split rest, late frame) goes out after `ms`; a
-    // negative value (the default) holds it until releaseHeld(), so a test
-    // decides exactly when it arrives.
+    // What is held back (split rest, late frame, later pieces) goes out
+    // after `ms`; a negative value (the default) holds it until
+    // releaseHeld(), so a test decides exactly when it arrives.
     void setHoldMs(int ms);
     void releaseHeld();
     bool holding() const;
@@ -94,7 +98,7 @@ private:
     int m_modeTimes = 0;
     int m_modeParam = 0;
     int m_holdMs = -1;
-    Bytes m_held;
+    std::deque<Bytes> m_held;   // front first, each due m_holdMs after the one before
     std::chrono::steady_clock::time_point m_heldDue{};
     bool m_releaseNow = false;
     std::vector<Bytes> m_queued;   // front first; raw wire bytes

@@ -47,6 +47,7 @@ struct SimDevice {
     std::string path;
     std::unique_ptr<sim::Board> board;
     bool plugged = true;
+    int listings = 1;            // entries in an enumeration, one path
 
     int fault = SIMSTAND_FAULT_NONE;
     int faultTimes = 0;          // < 0: every exchange
@@ -85,7 +86,7 @@ SimDevice* findDevice(int number)
 SimDevice* pluggedDevice(int number)
 {
     SimDevice* device = findDevice(number);
-    return device && device->plugged ? device : nullptr;
+    return device && device->plugged && device->board->onBus() ? device : nullptr;
 }
 
 int plugLocked(uint16_t vendorId, uint16_t productId, const std::string& kind)
@@ -167,7 +168,7 @@ wchar_t* copyWide(const std::string& text)
 
 bool matches(const SimDevice& device, unsigned short vendorId, unsigned short productId)
 {
-    return device.plugged && (vendorId == 0 || device.vendorId == vendorId)
+    return device.plugged && device.board->onBus() && (vendorId == 0 || device.vendorId == vendorId)
         && (productId == 0 || device.productId == productId);
 }
 
@@ -279,18 +280,21 @@ struct hid_device_info* hid_enumerate(unsigned short vendor_id, unsigned short p
         const SimDevice& device = entry.second;
         if (!matches(device, vendor_id, product_id))
             continue;
-        auto* info = static_cast<hid_device_info*>(std::calloc(1, sizeof(hid_device_info)));
-        info->path = strdup(device.path.c_str());
-        info->vendor_id = device.vendorId;
-        info->product_id = device.productId;
-        info->serial_number = copyWide("SIM" + std::to_string(device.number));
-        info->release_number = 0x0100;
-        info->manufacturer_string = copyWide("Korvane simulated stand");
-        info->product_string = copyWide(device.kind);
-        info->interface_number = -1;
-        info->bus_type = HID_API_BUS_USB;
-        *tail = info;
-        tail = &info->next;
+        for (int listing = 0; listing < device.listings; ++listing) {
+            auto* info = static_cast<hid_device_info*>(std::calloc(1, sizeof(hid_device_info)));
+            info->path = strdup(device.path.c_str());
+            info->vendor_id = device.vendorId;
+            info->product_id = device.productId;
+            info->serial_number = copyWide("SIM" + std::to_string(device.number));
+            info->release_number = 0x0100;
+            info->manufacturer_string = copyWide("Korvane simulated stand");
+            info->product_string = copyWide(device.kind);
+            info->interface_number = -1;
+            info->usage = uint16_t(listing + 1);
+            info->bus_type = HID_API_BUS_USB;
+            *tail = info;
+            tail = &info->next;
+        }
     }
     return first;
 }
@@ -368,6 +372,8 @@ int hid_send_feature_report(hid_device* dev, const unsigned char* data, size_t l
             device.plugged = false;
             return -1;
         }
+        if (device.fault == SIMSTAND_FAULT_SEND_FAILS && takeFault(device) == SIMSTAND_FAULT_SEND_FAILS)
+            return -1;
         const Bytes sent(data, data + length);
         device.reports.push_back(sent);
         exchange(device, sent);
@@ -449,6 +455,16 @@ int simstand_plugged(int device)
     return found ? int(found->plugged) : -1;
 }
 
+int simstand_set_listings(int device, int count)
+{
+    auto lock = lockStand();
+    SimDevice* found = findDevice(device);
+    if (!found || count < 1)
+        return -1;
+    found->listings = count;
+    return 0;
+}
+
 int simstand_path(int device, char* buffer, int size)
 {
     auto lock = lockStand();
@@ -463,7 +479,7 @@ int simstand_fault(int device, int fault, int times)
 {
     auto lock = lockStand();
     SimDevice* found = findDevice(device);
-    if (!found || fault < SIMSTAND_FAULT_NONE || fault > SIMSTAND_FAULT_SILENCE)
+    if (!found || fault < SIMSTAND_FAULT_NONE || fault > SIMSTAND_FAULT_SEND_FAILS)
         return -1;
     found->fault = fault;
     found->faultTimes = fault == SIMSTAND_FAULT_NONE ? 0 : times;

@@ -21,8 +21,10 @@ enum simstand_fault_kind {
                                      the caller's buffer is left alone */
     SIMSTAND_FAULT_LATE = 4,      /* the board is not ready: the read gets its
                                      previous report (zeros if none) */
-    SIMSTAND_FAULT_SILENCE = 5    /* the read transfer fails (-1) and leaves
+    SIMSTAND_FAULT_SILENCE = 5,   /* the read transfer fails (-1) and leaves
                                      the caller's buffer alone */
+    SIMSTAND_FAULT_SEND_FAILS = 6 /* the send transfer fails (-1): the board,
+                                     still listed, receives nothing */
 };
 
 /* Unplugs every board and clears every log and fault. */
@@ -42,6 +44,11 @@ int simstand_unplug_ids(unsigned short vendor_id, unsigned short product_id);
 int simstand_unplug_after(int device, int reports);
 /* 1 while plugged, 0 once unplugged, -1 for an unknown number. */
 int simstand_plugged(int device);
+
+/* How many entries hid_enumerate gives for the board, all with its one
+ * path: hidapi's hidraw backend lists a board once per top-level usage.
+ * 1 by default. 0, or -1. */
+int simstand_set_listings(int device, int count);
 
 /* The device's path as hid_enumerate lists it, copied with its ending zero
  * into `buffer`; returns its length, or -1. */

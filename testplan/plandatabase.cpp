@@ -1,7 +1,6 @@
 #include "testplan/plandatabase.h"
 
 #include <QFile>
-#include <climits>
 #include <cstring>
 
 const char* const kInjectorDatabaseName = "injectors_bosch.csv";
@@ -49,31 +48,22 @@ QString idsField(const char* data, int length)
     return QString::fromUtf8(begin, fieldLength);
 }
 
-// The whole file as bytes: mapped when the system allows, else read.
+// The whole file as bytes, read into memory. Never mapped: another program
+// shortening the file during a take would end Korvane with a bus error.
 class FileBytes {
 public:
     explicit FileBytes(const QString& path)
-        : m_file(path)
     {
-        if (!m_file.open(QIODevice::ReadOnly))
-            return;
-        const qint64 size = m_file.size();
-        if (size > INT_MAX)
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
             return;
         m_opened = true;
-        if (size == 0)
-            return;
-        if (uchar* mapped = m_file.map(0, size)) {
-            m_bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), static_cast<int>(size));
-            return;
-        }
-        m_bytes = m_file.readAll();
+        m_bytes = file.readAll();
     }
     bool opened() const { return m_opened; }
     const QByteArray& bytes() const { return m_bytes; }
 
 private:
-    QFile m_file;
     QByteArray m_bytes;
     bool m_opened = false;
 };

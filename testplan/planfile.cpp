@@ -97,15 +97,31 @@ std::optional<TestPlanSteps> PlanFile::read(const QString& path)
     return parse(file.readAll());
 }
 
+bool PlanFile::isWritableField(const QString& field)
+{
+    return !field.contains(QLatin1Char(',')) && !field.contains(QLatin1Char('\n'))
+        && !field.contains(QLatin1Char('\r'));
+}
+
 bool PlanFile::isUsableName(const QString& name)
 {
-    if (name.trimmed().isEmpty())
+    if (name.trimmed().isEmpty() || !isWritableField(name))
         return false;
-    static const char* const forbidden[] = {"/", "\\", ":", "..", ",", "\n", "\r"};
+    static const char* const forbidden[] = {"/", "\\", ":", ".."};
     for (const char* part : forbidden)
         if (name.contains(QLatin1String(part)))
             return false;
     return !name.contains(QChar(0));
+}
+
+int PlanFile::unwritableStep(const TestPlanSteps& steps)
+{
+    for (int i = 0; i < steps.size(); ++i) {
+        for (const QString& field : steps.at(i))
+            if (!isWritableField(field))
+                return i;
+    }
+    return -1;
 }
 
 QString PlanFile::planName(const TestPlanSteps& steps)
@@ -132,6 +148,8 @@ PlanFile::WriteResult PlanFile::write(const QString& folderPath, const TestPlanS
         return WriteResult::PlanDoesNotCount;
     if (!isUsableName(planName(steps)))
         return WriteResult::UnusableName;
+    if (unwritableStep(steps) >= 0)
+        return WriteResult::FieldHoldsSeparator;
     if (!QDir().mkpath(folderPath))
         return WriteResult::Failed;
     QSaveFile file(targetPath(folderPath, steps));

@@ -42,6 +42,9 @@ public:
     // The steps of the file at `path`; nothing when it cannot be opened.
     static std::optional<TestPlanSteps> read(const QString& path);
 
+    // False for a text holding a comma or a line break: the file format has
+    // no quoting, so it would split into two fields on reading.
+    static bool isWritableField(const QString& field);
     // A plan name becomes a file name: it must not be blank nor hold a path
     // part ("/", "\\", ":", ".."), and the file format cannot hold a comma or
     // a line break in a field.
@@ -50,10 +53,16 @@ public:
     static QString planName(const TestPlanSteps& steps);
     static QString fileName(const TestPlanSteps& steps);
 
+    // The first step with a field the file cannot hold (a comma or a line
+    // break: it would split on reading and shift every later field of the
+    // step), or -1 when every field can be written.
+    static int unwritableStep(const TestPlanSteps& steps);
+
     enum class WriteResult {
         Written,
         PlanDoesNotCount,   // no steps, or a first step too short: nothing to write
         UnusableName,
+        FieldHoldsSeparator,   // see unwritableStep()
         Failed,             // folder or file could not be written; an old file stays whole
     };
     // Writes the plan into `folderPath` (made when missing) under its name,

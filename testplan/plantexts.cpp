@@ -2,6 +2,8 @@
 
 #include "base/messagebox.h"
 
+#include <QStringList>
+
 namespace {
 
 struct PlanMessageTexts {
@@ -16,6 +18,25 @@ struct PlanMessageTexts {
         "Il nome della prova \"%1\" non può essere usato come nome di file.\n"
         "Non deve essere vuoto e non deve contenere / \\ : .. , o un a capo.\n"
         "La prova non è stata salvata."};
+    PlanText stepNameTitle{"Step name", "Название этапа", "Nome della fase"};
+    PlanText stepNameText{
+        "The step name \"%1\" cannot be used.\n"
+        "It must not contain a comma or a line break.\n"
+        "The step was not changed.",
+        "Название этапа \"%1\" нельзя использовать.\n"
+        "Оно не должно содержать запятую или перевод строки.\n"
+        "Этап не изменён.",
+        "Il nome della fase \"%1\" non può essere usato.\n"
+        "Non deve contenere una virgola o un a capo.\n"
+        "La fase non è stata modificata."};
+    PlanText damagedTitle{"Damaged steps", "Повреждённые этапы", "Fasi danneggiate"};
+    PlanText damagedText{
+        "Steps %1 of this plan are incomplete (fewer than 120 fields).\n"
+        "They are kept as they are unless you change them; the CP tester does not run them.",
+        "Этапы %1 этого тест плана неполные (меньше 120 полей).\n"
+        "Они сохраняются без изменений, пока вы их не измените; CP tester их не выполняет.",
+        "Le fasi %1 di questa prova sono incomplete (meno di 120 campi).\n"
+        "Restano come sono finché non le modifichi; il CP tester non le esegue."};
     PlanText replaceTitle{"Plan exists", "Тест план существует", "La prova esiste"};
     PlanText replaceText{"A plan named \"%1\" already exists.\nReplace it?",
                          "Тест план \"%1\" уже существует.\nЗаменить его?",
@@ -44,6 +65,20 @@ namespace PlanMessages {
 void unusableName(QWidget* parent, int language, const QString& name)
 {
     msg::warning(parent, kTexts.nameTitle.pick(language), kTexts.nameText.pick(language).arg(name));
+}
+
+void unusableStepName(QWidget* parent, int language, const QString& name)
+{
+    msg::warning(parent, kTexts.stepNameTitle.pick(language), kTexts.stepNameText.pick(language).arg(name));
+}
+
+void damagedSteps(QWidget* parent, int language, const QList<int>& stepNumbers)
+{
+    QStringList numbers;
+    for (int number : stepNumbers)
+        numbers << QString::number(number);
+    msg::warning(parent, kTexts.damagedTitle.pick(language),
+                 kTexts.damagedText.pick(language).arg(numbers.join(QStringLiteral(", "))));
 }
 
 bool confirmReplace(QWidget* parent, int language, const QString& name)

@@ -4,6 +4,7 @@
 
 #include "base/captions.h"
 
+#include <QList>
 #include <QString>
 
 class QWidget;
@@ -19,6 +20,11 @@ inline bool isKnownLanguage(int language)
 namespace PlanMessages {
 // The plan's name cannot become a file name; nothing is saved.
 void unusableName(QWidget* parent, int language, const QString& name);
+// A step name would break the plan file: a comma or a line break in it.
+void unusableStepName(QWidget* parent, int language, const QString& name);
+// These steps (numbers from 1) are incomplete; they are kept as they are
+// unless the operator changes them.
+void damagedSteps(QWidget* parent, int language, const QList<int>& stepNumbers);
 // A plan file of that name exists: true when the operator agrees to replace it.
 bool confirmReplace(QWidget* parent, int language, const QString& name);
 // The plan could not be written; an old file of that name is left whole.

@@ -232,6 +232,10 @@ bool TestPlan::takeCurrentPage()
             PlanMessages::nothingSelected(this, m_language);
             return false;
         }
+        // The highlighted row's own file, read anew: a click read it, but the
+        // keys move the row without reading, and the read may have failed.
+        if (!selectedPath(planPage(Page::BoschUser)).isEmpty())
+            return readAndTake(Page::BoschUser);
         return takeCustomRowsOrSay();
     case 1:
         return readAndTake(ui->tabWidget_bd_2->currentIndex() == 0 ? Page::SiemensEmbedded : Page::SiemensUser);
@@ -354,6 +358,11 @@ void TestPlan::savePlanFile(Page page, const QString& editedPath)
     bool write = customPlanCounts(m_customRows);
     if (write && !PlanFile::isUsableName(name)) {
         PlanMessages::unusableName(this, m_language, name);
+        write = false;
+    }
+    const int unwritable = PlanFile::unwritableStep(m_customRows);
+    if (write && unwritable >= 0) {
+        PlanMessages::unusableStepName(this, m_language, stepField(m_customRows.at(unwritable), PlanField::stepName));
         write = false;
     }
     const bool replacesAnother = QFileInfo::exists(target)

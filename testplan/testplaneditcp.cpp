@@ -5,6 +5,8 @@
 #include "testplan/plantexts.h"
 
 #include <QAbstractButton>
+#include <QSignalBlocker>
+#include <algorithm>
 
 namespace {
 
@@ -71,6 +73,9 @@ TestPlanEditCP::TestPlanEditCP(QWidget* parent)
 {
     ui->setupUi(this);
     ui->pushButton_rewrite->hide();
+    m_acceptedStepName = ui->lineEdit_name->text();
+    // Another row made current by the keys is not the step the form shows.
+    connect(ui->tableWidget_steps, &QTableWidget::currentCellChanged, this, [this] { m_currentEdited = false; });
 }
 
 TestPlanEditCP::~TestPlanEditCP()
@@ -123,20 +128,33 @@ TestPlanStep TestPlanEditCP::makeStepRow() const
     return EditorStep::write(shownValues());
 }
 
+namespace {
+
+bool isComplete(const TestPlanStep& step)
+{
+    return step.size() >= PlanField::editorFieldCount;
+}
+
+} // namespace
+
 void TestPlanEditCP::showStep(int i)
 {
     if (i < 0 || i >= m_steps.size())
         return;
     const EditorStepValues values = EditorStep::read(m_steps.at(i));
-    m_loadingStep = true;
-    m_loadedStepChanged = false;
+    m_loading = true;
     showValues(values);
-    m_loadingStep = false;
-    if (m_loadedStepChanged)
-        rewriteCurrentStep();
+    m_loading = false;
+    m_currentEdited = false;
 }
 
 void TestPlanEditCP::fillStepsTable()
+{
+    listSteps();
+    tellDamagedSteps();
+}
+
+void TestPlanEditCP::listSteps()
 {
     ui->tableWidget_steps->setColumnCount(1);
     ui->tableWidget_steps->setRowCount(m_steps.size());
@@ -144,11 +162,26 @@ void TestPlanEditCP::fillStepsTable()
         setCellText(row, stepField(m_steps.at(row), PlanField::stepName));
     if (m_steps.isEmpty())
         return;
-    const TestPlanStep& last = m_steps.last();
+    // A cut-off last step would show an empty name, no swap pressure and
+    // the wrong rotation; the plan's own values stand in its last whole step.
+    auto source = std::find_if(m_steps.crbegin(), m_steps.crend(), isComplete);
+    const TestPlanStep& last = source != m_steps.crend() ? *source : m_steps.last();
+    m_loading = true;
     ui->lineEdit_pump_name->setText(stepField(last, PlanField::planName));
     ui->lineEdit_pump_formula->setText(stepField(last, PlanField::pumpFormula));
     ui->spinBox_press->setValue(EditorStep::read(last).swapPressure);
-    showRotation(EditorStep::isRight(stepField(m_steps.last(), PlanField::pumpFormula)));
+    showRotation(EditorStep::isRight(stepField(last, PlanField::pumpFormula)));
+    m_loading = false;
+}
+
+void TestPlanEditCP::tellDamagedSteps()
+{
+    QList<int> damaged;
+    for (int i = 0; i < m_steps.size(); ++i)
+        if (!isComplete(m_steps.at(i)))
+            damaged << i + 1;
+    if (!damaged.isEmpty())
+        PlanMessages::damagedSteps(this, m_language, damaged);
 }
 
 void TestPlanEditCP::setCellText(int row, const QString& text)
@@ -170,21 +203,31 @@ int TestPlanEditCP::currentStep() const
 
 void TestPlanEditCP::rewriteCurrentStep()
 {
-    if (m_loadingStep) {
-        m_loadedStepChanged = true;
+    if (m_loading)
         return;
-    }
     const int row = currentStep();
     if (row < 0)
         return;
     // The step keeps the fields this form does not show.
     m_steps[row] = EditorStep::write(shownValues(), m_steps.at(row));
+    m_currentEdited = true;
 }
 
 void TestPlanEditCP::setEveryStep(int position, const QString& value)
 {
+    if (m_loading)
+        return;
     for (TestPlanStep& step : m_steps)
-        setStepField(step, position, value);
+        if (isComplete(step))
+            setStepField(step, position, value);
+}
+
+bool TestPlanEditCP::acceptStepName(const QString& name)
+{
+    if (PlanFile::isWritableField(name))
+        return true;
+    PlanMessages::unusableStepName(this, m_language, name);
+    return false;
 }
 
 void TestPlanEditCP::on_pushButton_add_step_clicked()
@@ -194,7 +237,7 @@ void TestPlanEditCP::on_pushButton_add_step_clicked()
     m_steps.insert(at, makeStepRow());
     ui->tableWidget_steps->setRowCount(m_steps.size());
     setCellText(m_steps.size() - 1, ui->lineEdit_name->text());
-    fillStepsTable();
+    listSteps();
     if (ui->tableWidget_steps->rowCount() == at + 2)
         ui->tableWidget_steps->setCurrentCell(at + 1, qMax(0, ui->tableWidget_steps->currentColumn()));
 }
@@ -229,7 +272,12 @@ void TestPlanEditCP::on_pushButton_rotation_clicked()
 
 void TestPlanEditCP::on_buttonBox_accepted()
 {
-    rewriteCurrentStep();
+    // Only a step the operator changed is written again.
+    if (m_currentEdited)
+        rewriteCurrentStep();
+    for (const TestPlanStep& step : qAsConst(m_steps))
+        if (!acceptStepName(stepField(step, PlanField::stepName)))
+            return;
     // The plan's name becomes its file name: refuse one that cannot, while
     // the operator can still change it.
     if (customPlanCounts(m_steps) && !PlanFile::isUsableName(PlanFile::planName(m_steps))) {
@@ -261,6 +309,12 @@ void TestPlanEditCP::on_tableWidget_steps_cellDoubleClicked(int, int) {}
 
 void TestPlanEditCP::on_lineEdit_name_textChanged(const QString& text)
 {
+    if (!m_loading && !acceptStepName(text)) {
+        const QSignalBlocker quiet(ui->lineEdit_name);
+        ui->lineEdit_name->setText(m_acceptedStepName);
+        return;
+    }
+    m_acceptedStepName = text;
     const int row = ui->tableWidget_steps->currentRow();
     if (row < 0 || row >= ui->tableWidget_steps->rowCount())
         return;

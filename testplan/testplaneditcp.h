@@ -27,11 +27,14 @@ public:
     const TestPlanSteps& steps() const { return m_steps; }
     void setSteps(const TestPlanSteps& steps) { m_steps = steps; }
 
-    // Lists the steps' names and loads the plan-wide fields from the last step.
+    // Lists the steps' names and loads the plan-wide fields from the last
+    // complete step (the last step when none is complete); tells the
+    // operator which steps are incomplete. No step changes.
     void fillStepsTable();
     // A new step from the form.
     TestPlanStep makeStepRow() const;
-    // Loads step `i` into the form; a position outside the steps loads nothing.
+    // Loads step `i` into the form; a position outside the steps loads
+    // nothing. The step changes only when the operator changes a value.
     void showStep(int i);
 
 private slots:
@@ -67,14 +70,24 @@ private:
     // The table's current row when it stands for a step, else -1.
     int currentStep() const;
     void rewriteCurrentStep();
+    // Sets a plan-wide field in every complete step; an incomplete step is
+    // left as it is until the operator edits it.
     void setEveryStep(int position, const QString& value);
     void setCellText(int row, const QString& text);
+    // fillStepsTable() without telling the operator anything.
+    void listSteps();
+    void tellDamagedSteps();
+    // False (and the operator told) for a step name the plan file cannot hold.
+    bool acceptStepName(const QString& name);
 
     Ui::TestPlanEditCP* ui;
     TestPlanSteps m_steps;
     int m_language = 0;
-    // While a step loads into the form, its rewrite waits until every
-    // widget shows that step, so no half-loaded form reaches it.
-    bool m_loadingStep = false;
-    bool m_loadedStepChanged = false;
+    // While the form is filled from the steps, the widgets' handlers change
+    // no step: only the operator's own changes do.
+    bool m_loading = false;
+    // The operator changed the shown step since it was loaded.
+    bool m_currentEdited = false;
+    // The step name shown last that the plan file can hold.
+    QString m_acceptedStepName;
 };

@@ -136,6 +136,11 @@ int Tnvd::readStatus()
     const uint8_t* data = nullptr;
     uint16_t count = 0;
     connection()->receive(data, count);
+    return takeStatus(data, count);
+}
+
+int Tnvd::takeStatus(const uint8_t* data, uint16_t count)
+{
     // The length is judged by the link really open, and the block is copied
     // out before anything can run: a partner's echo may close and reopen the
     // link, and with it the buffer `data` points into.

@@ -35,6 +35,9 @@ public:
     // 1 accepted; -1 no data; -2 wrong length; -3 bad CRC-8 on USB;
     // -4 nothing received.
     int readStatus();
+    // The checks and the log line of readStatus() for what the link handed
+    // out: `count` bytes at `data`.
+    int takeStatus(const uint8_t* data, uint16_t count);
     // The running mean of the measured speed over `window` exchanges.
     double movingAverage(double sample, int window);
 

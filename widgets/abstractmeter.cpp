@@ -9,6 +9,14 @@
 namespace {
 // A narrower range cannot be told apart on a dial.
 constexpr double kNarrowestRange = 0.00001;
+
+// A range end is taken only when the range is wide enough and a scale can
+// be fitted to it.
+bool canShow(double minimum, double maximum)
+{
+    return std::isfinite(minimum) && std::isfinite(maximum) && maximum - minimum > kNarrowestRange
+        && fitScaleRange(minimum, maximum).has_value();
+}
 }
 
 AbstractMeter::AbstractMeter(QWidget* parent)
@@ -18,7 +26,7 @@ AbstractMeter::AbstractMeter(QWidget* parent)
 
 void AbstractMeter::setMinimum(double minimum)
 {
-    if (!std::isfinite(minimum) || !(m_maximum - minimum > kNarrowestRange))
+    if (!canShow(minimum, m_maximum))
         return;
     m_minimum = minimum;
     if (fitScale())
@@ -27,7 +35,7 @@ void AbstractMeter::setMinimum(double minimum)
 
 void AbstractMeter::setMaximum(double maximum)
 {
-    if (!std::isfinite(maximum) || !(maximum - m_minimum > kNarrowestRange))
+    if (!canShow(m_minimum, maximum))
         return;
     m_maximum = maximum;
     if (fitScale())
@@ -70,12 +78,16 @@ void AbstractMeter::setValue(double value)
 
 void AbstractMeter::setNominal(double nominal)
 {
+    if (!std::isfinite(nominal))
+        return;
     m_nominal = nominal;
     invalidateBackground();
 }
 
 void AbstractMeter::setCritical(double critical)
 {
+    if (!std::isfinite(critical))
+        return;
     m_critical = critical;
     invalidateBackground();
 }
@@ -100,6 +112,8 @@ void AbstractMeter::setValueFont(const QFont& font)
 
 void AbstractMeter::setValueOffset(double offset)
 {
+    if (!std::isfinite(offset))
+        return;
     m_valueOffset = offset;
     invalidateBackground();
 }
@@ -112,6 +126,8 @@ void AbstractMeter::setDigitFont(const QFont& font)
 
 void AbstractMeter::setDigitOffset(double offset)
 {
+    if (!std::isfinite(offset))
+        return;
     m_digitOffset = offset;
     invalidateBackground();
 }

@@ -41,8 +41,10 @@ public:
     double scaleMinimum() const { return m_min; }
     double scaleMaximum() const { return m_max; }
 
-    // A range end is taken only when the range stays wider than 0.00001
-    // and the end is finite; otherwise nothing changes.
+    // A range end is taken only when the range stays wider than 0.00001,
+    // the end is finite and a scale can be fitted to the range (see
+    // fitScaleRange); otherwise nothing changes. The other numbers are
+    // taken only when finite: a NaN or an infinity changes nothing.
     void setMinimum(double minimum);
     void setMaximum(double maximum);
     void setNominal(double nominal);

@@ -19,10 +19,10 @@ struct FittedScale {
 // (0, 300) gives 0 ... 320 by 40; (0, 2.5) gives 0 ... 2.8 by 0.35.
 //
 // The bounds are taken as the decimals they print as (2.5, 0.1) and the work
-// is done in exact decimal arithmetic, so 0.35 * 8 is 2.8 and not a hair off,
-// and the work is bounded for every pair of doubles. Empty when a bound is not
-// finite, when maximum does not exceed minimum, or when the fitted scale's
-// ends would not be finite doubles.
+// is done in whole counts of one decimal unit, so 0.35 * 8 is 2.8 and not a
+// hair off. Empty when a bound is not finite, when maximum does not exceed
+// minimum, and for ranges no gauge shows: an end beyond 1e16 in magnitude,
+// or digits (of an end or of the scale's step) finer than 1e-18.
 std::optional<FittedScale> fitScaleRange(double minimum, double maximum);
 
 // The nine labels of an eight-step scale from `low` to `high`, as the dial

@@ -23,8 +23,8 @@ static void fitScaleWholeDoubleRange(benchmark::State& state)
 }
 BENCHMARK(fitScaleWholeDoubleRange);
 
-// Wide and off the grid far from zero: the search for a step runs to its
-// limit and takes the covering step.
+// Wide and off the grid far from zero: the search for a step takes its
+// most tries here.
 static void fitScaleLongestSearch(benchmark::State& state)
 {
     for (auto _ : state)

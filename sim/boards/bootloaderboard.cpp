@@ -31,10 +31,9 @@ Bytes BootloaderBoard::answerReport(const Bytes& report)
     m_lastStatusSize = 0;
     m_reportTimes.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - m_plugged).count());
     Bytes reply(kReportSize, 0);
-    if (report.size() < kDataOffset) {
-        ++m_protocolErrors;
+    checkLayout(report);
+    if (report.size() < kDataOffset)
         return reply;
-    }
     std::copy_n(report.begin() + 1, 3, reply.begin() + 1);
     reply[kReportSize - 1] = uint8_t(m_reportTimes.size() & 0xFF);
 
@@ -46,8 +45,11 @@ Bytes BootloaderBoard::answerReport(const Bytes& report)
         ++m_starts;
         m_phase = Phase::Started;
         m_readyQueriesSinceStart = 0;
+        m_backOnBus = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_restartMs);
     } else if (command == 0x06) {
         ++m_readyQueries;
+        if (m_phase == Phase::Application || m_phase == Phase::Finished)
+            ++m_protocolErrors;
         if (m_phase == Phase::Started && m_readyAfter >= 0 && m_readyQueriesSinceStart++ >= m_readyAfter)
             m_phase = Phase::Ready;
         if (m_phase == Phase::Ready)
@@ -72,6 +74,25 @@ Bytes BootloaderBoard::answerReport(const Bytes& report)
         ++m_protocolErrors;
     }
     return reply;
+}
+
+void BootloaderBoard::checkLayout(const Bytes& report)
+{
+    if (report.size() != kReportSize || report[0] != 0) {
+        ++m_protocolErrors;
+        return;
+    }
+    // Byte 255 carries over from the last reply; the rest of what the
+    // command does not use is zero.
+    const bool block = report[1] == 0x03;
+    const size_t firstUnused = block ? kDataOffset + kChunk : 3;
+    if (std::any_of(report.begin() + long(firstUnused), report.end() - 1, [](uint8_t b) { return b != 0; }))
+        ++m_protocolErrors;
+}
+
+bool BootloaderBoard::onBus() const
+{
+    return std::chrono::steady_clock::now() >= m_backOnBus;
 }
 
 void BootloaderBoard::takeBlock(const Bytes& report)
@@ -111,10 +132,15 @@ Bytes BootloaderBoard::flash() const
 
 bool BootloaderBoard::setInput(const std::string& name, double value)
 {
-    if (name != "ready_after")
-        return false;
-    m_readyAfter = int(value);
-    return true;
+    if (name == "ready_after") {
+        m_readyAfter = int(value);
+        return true;
+    }
+    if (name == "restart_ms") {
+        m_restartMs = int(value);
+        return true;
+    }
+    return false;
 }
 
 bool BootloaderBoard::value(const std::string& name, double& out) const

@@ -11,7 +11,16 @@
 //
 // After a start it answers "not ready" to a chosen number of ready queries
 // (input "ready_after", -1 for never), then the readiness answer at bytes
-// 4..6. Every reply echoes the command bytes 1..3 and carries at byte 255 a
+// 4..6. As a real board restarting into its bootloader, it can drop off the
+// bus for "restart_ms" milliseconds after the start command (0 by default):
+// meanwhile it is not listed and every transfer to it fails.
+//
+// It checks what it receives and counts each fault in "protocol_errors": a
+// report that is not 256 bytes or whose report ID is not 0, a non-zero byte
+// where the flasher leaves zeros (bytes 3..254 of a command, byte 254 of a
+// data block), a block index that does not follow the last one, and a
+// command out of order (a ready query before a start, a prepare before the
+// ready answer, a block or the finish before a prepare). Every reply echoes the command bytes 1..3 and carries at byte 255 a
 // counter of the reports received, so a test sees which reply the host read
 // last. Pages of 512 bytes arrive as three blocks of 250, 250 and 12 bytes.
 //
@@ -36,6 +45,7 @@ public:
     Bytes answerReport(const Bytes& report) override;
     bool setInput(const std::string& name, double value) override;
     bool value(const std::string& name, double& out) const override;
+    bool onBus() const override;
 
     // The flash as the blocks have written it: each block's bytes at its
     // place in its page, up to the end of the last block.
@@ -45,6 +55,7 @@ private:
     enum class Phase { Application, Started, Ready, Prepared, Finished };
 
     void takeBlock(const Bytes& report);
+    void checkLayout(const Bytes& report);
     static size_t blockOffset(unsigned index);
     static size_t blockLength(unsigned index);
 
@@ -52,6 +63,8 @@ private:
     std::vector<double> m_reportTimes;
     Phase m_phase = Phase::Application;
     int m_readyAfter = 2;
+    int m_restartMs = 0;
+    std::chrono::steady_clock::time_point m_backOnBus{};
     int m_readyQueriesSinceStart = 0;
     std::map<unsigned, Bytes> m_blocks;   // index -> 250 data bytes
     unsigned m_lastIndex = 0;

@@ -1,4 +1,6 @@
 #pragma once
+// Images that misbehave while they are read.
+//
 // An image file whose reads start failing: `good` bytes of `fill`, then
 // every read returns -1, as a disk or network file gone bad would.
 
@@ -30,6 +32,34 @@ protected:
 private:
     qint64 m_good;
     char m_fill;
+};
+
+// An image that tells one size when it is opened and then grows while it is
+// read, as a file still being written would: `total` bytes of a pattern.
+class GrowingImage : public QIODevice {
+public:
+    GrowingImage(qint64 sizeAtOpen, qint64 total) : m_sizeAtOpen(sizeAtOpen), m_total(total)
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_sizeAtOpen; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 n = qMin(maxSize, m_total - m_read);
+        for (qint64 i = 0; i < n; ++i)
+            data[i] = char((m_read + i) * 7);
+        m_read += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    qint64 m_sizeAtOpen;
+    qint64 m_total;
+    qint64 m_read = 0;
 };
 
 } // namespace flashtest

@@ -214,10 +214,19 @@ private slots:
         QCOMPARE(blocks.last().index, quint16(65535));
         QCOMPARE(blocks.at(blocks.size() - 4).imageBytes, 250);
 
-        // One byte more would need a block index of 65536, which wraps to 0.
-        const QList<StreamedBlock> over = streamAll(QByteArray(int(largest + 1), '\x11'));
-        QCOMPARE(qint64(over.size()), BlockStream::blockCount(largest + 1));
-        QCOMPARE(over.size(), 65537);
+        // One byte more would need a block index of 65536, which would wrap
+        // to 0 and overwrite the firmware's start: the stream stops short.
+        QCOMPARE(BlockStream::blockCount(largest + 1), 65537);
+        QByteArray over(int(largest + 1), '\x11');
+        QBuffer buffer(&over);
+        buffer.open(QIODevice::ReadOnly);
+        BlockStream stream(&buffer);
+        ImageBlock block;
+        for (int i = 0; i < 65536; ++i)
+            QCOMPARE(stream.next(block), BlockStream::Next::Block);
+        QCOMPARE(block.index(), quint16(65535));
+        QCOMPARE(stream.next(block), BlockStream::Next::IndexFull);
+        QCOMPARE(stream.next(block), BlockStream::Next::IndexFull);
     }
 
     void readFailureEndsTheStream()

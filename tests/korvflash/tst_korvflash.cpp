@@ -500,19 +500,36 @@ private slots:
         QVERIFY(bench.form.close());
     }
 
-    void transferFailureAtTheStart()
+    // A start the board refuses ends the reflash; a start whose reply never
+    // comes does not: the board may be restarting into its bootloader.
+    void theStartCommand_data()
     {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<bool>("done");
+        QTest::newRow("send refused") << int(SIMSTAND_FAULT_SEND_FAILS) << false;
+        QTest::newRow("no reply") << int(SIMSTAND_FAULT_SILENCE) << true;
+    }
+
+    void theStartCommand()
+    {
+        QFETCH(int, fault);
+        QFETCH(bool, done);
         Bench bench;
         QVERIFY2(bench.stand.isValid(), qPrintable(bench.stand.errorString()));
         bench.dir.write("1.cpfm", patterned(100));
         const int board = bench.plugBootloader();
         bench.chooseFlowMeter({board});
-        bench.stand.fault(board, SIMSTAND_FAULT_SILENCE, -1);
+        bench.stand.fault(board, fault, 1);
 
         bench.form.Button8Click();
 
-        QCOMPARE(bench.boxes.texts(), QStringList{"transfer failed"});
-        QCOMPARE(commandsOf(bench.stand.reports(board)), QStringList{"start"});
+        if (done) {
+            QCOMPARE(bench.boxes.texts(), QStringList{"reflash done"});
+            QCOMPARE(commandsOf(bench.stand.reports(board)), wholeReflash(3, 4));
+        } else {
+            QCOMPARE(bench.boxes.texts(), QStringList{"transfer failed: " + bench.stand.path(board)});
+            QVERIFY(bench.stand.reports(board).isEmpty());
+        }
         QVERIFY(bench.w.idle());
     }
 
@@ -528,7 +545,7 @@ private slots:
 
         bench.form.Button8Click();
 
-        QCOMPARE(bench.boxes.texts(), QStringList{"transfer failed"});
+        QCOMPARE(bench.boxes.texts(), QStringList{"transfer failed: " + bench.stand.path(board)});
         const QStringList commands = commandsOf(bench.stand.reports(board));
         // The failed block is the last thing the board received.
         QCOMPARE(commands.last(), QStringLiteral("block"));
@@ -550,7 +567,7 @@ private slots:
 
         bench.form.Button8Click();
 
-        QCOMPARE(bench.boxes.texts(), QStringList{"device disconnected"});
+        QCOMPARE(bench.boxes.texts(), QStringList{"device disconnected: " + bench.stand.path(board)});
         QCOMPARE(commandsOf(bench.stand.reports(board)), wholeReflash(3, 2).mid(0, 7));
         QCOMPARE(bench.w.Label60->text(), QStringLiteral("NOT CONNECTED"));
         QVERIFY(bench.w.idle());
@@ -569,11 +586,128 @@ private slots:
 
         bench.form.Button8Click();
 
-        QCOMPARE(bench.boxes.texts(), QStringList{"transfer failed"});
+        QCOMPARE(bench.boxes.texts(), QStringList{"transfer failed: " + bench.stand.path(board)});
         QCOMPARE(commandsOf(bench.stand.reports(board)), wholeReflash(3, 2).mid(0, 7));
         QVERIFY(bench.w.idle());
         bench.form.Timer1Timer();
         QCOMPARE(bench.w.Label60->text(), QStringLiteral("NOT CONNECTED"));
+    }
+
+    // With two boards of the chosen type, either one that stops answering
+    // ends the reflash with the error box, for that board by name.
+    void oneOfTwoBoardsUnplugged_data()
+    {
+        QTest::addColumn<bool>("first");
+        QTest::newRow("the first") << true;
+        QTest::newRow("the second") << false;
+    }
+
+    void oneOfTwoBoardsUnplugged()
+    {
+        QFETCH(bool, first);
+        Bench bench;
+        QVERIFY2(bench.stand.isValid(), qPrintable(bench.stand.errorString()));
+        bench.dir.write("1.cpfm", patterned(3000));
+        const int one = bench.plugBootloader();
+        const int two = bench.plugBootloader();
+        const int gone = first ? one : two;
+        const int stays = first ? two : one;
+        bench.chooseFlowMeter({one, two});
+        whenTrue(&bench.form, [&] { return commandsOf(bench.stand.reports(gone)).count("block") >= 2; },
+                 [&] { bench.stand.unplug(gone); });
+
+        bench.form.Button8Click();
+
+        QCOMPARE(bench.boxes.texts(), QStringList{"device disconnected: " + bench.stand.path(gone)});
+        QCOMPARE(bench.boxes.shown[0].title, QStringLiteral("Error"));
+        QVERIFY(!commandsOf(bench.stand.reports(stays)).contains("finish"));
+        QVERIFY(bench.w.idle());
+    }
+
+    // hidraw lists a board once per top-level usage, under one path: it is
+    // still one board and gets each operation once.
+    void aBoardListedTwiceIsOneBoard()
+    {
+        Bench bench;
+        QVERIFY2(bench.stand.isValid(), qPrintable(bench.stand.errorString()));
+        const QByteArray image = patterned(1000);
+        bench.dir.write("1.cpfm", image);
+        const int board = bench.plugBootloader();
+        QVERIFY(bench.stand.setListings(board, 2));
+        bench.chooseFlowMeter({board});
+
+        bench.form.Button8Click();
+
+        QCOMPARE(bench.boxes.texts(), QStringList{"reflash done"});
+        QCOMPARE(commandsOf(bench.stand.reports(board)), wholeReflash(3, 8));
+        QCOMPARE(bench.value(board, "protocol_errors"), 0.0);
+        QCOMPARE(bench.flash(board).left(image.size()), image);
+    }
+
+    // During the ready wait a board that restarts into its bootloader is off
+    // the bus for a moment, and an exchange may fail: the queries go on.
+    void theReadyWaitRidesOutARestart_data()
+    {
+        QTest::addColumn<int>("restartMs");
+        QTest::addColumn<int>("failedReads");
+        QTest::newRow("off the bus after the start") << 250 << 0;
+        QTest::newRow("replies lost during the wait") << 0 << 3;
+        QTest::newRow("both") << 150 << 2;
+    }
+
+    void theReadyWaitRidesOutARestart()
+    {
+        QFETCH(int, restartMs);
+        QFETCH(int, failedReads);
+        Bench bench;
+        QVERIFY2(bench.stand.isValid(), qPrintable(bench.stand.errorString()));
+        const QByteArray image = patterned(700);
+        bench.dir.write("1.cpfm", image);
+        const int board = bench.plugBootloader();
+        QVERIFY(bench.stand.setInput(board, "restart_ms", restartMs));
+        bench.chooseFlowMeter({board});
+        if (failedReads > 0) {
+            whenTrue(&bench.form, [&] { return commandsOf(bench.stand.reports(board)).contains("ready"); },
+                     [&] { bench.stand.fault(board, SIMSTAND_FAULT_SILENCE, failedReads); });
+        }
+
+        bench.form.Button8Click();
+
+        QCOMPARE(bench.boxes.texts(), QStringList{"reflash done"});
+        const QStringList commands = commandsOf(bench.stand.reports(board));
+        QCOMPARE(commands.count("start"), 1);
+        QVERIFY(commands.count("ready") >= 3);
+        QCOMPARE(commands.mid(commands.indexOf("prepare")), wholeReflash(0, 7).mid(1));
+        QCOMPARE(bench.value(board, "protocol_errors"), 0.0);
+        QCOMPARE(bench.flash(board).left(image.size()), image);
+    }
+
+    // An image that grows while it is sent still never wraps the 16-bit
+    // block index: the blocks stop at its limit, with the error box.
+    void anImageGrowingDuringTheTransferStopsAtTheIndexLimit()
+    {
+        Bench bench;
+        QVERIFY2(bench.stand.isValid(), qPrintable(bench.stand.errorString()));
+        korvflash::FlashTimings quick;
+        quick.startWaitMs = quick.prepareWaitMs = quick.closeWaitMs = 0;
+        quick.readyQueryPauseMs = 5;
+        quick.afterSendMs = quick.aroundReadMs = quick.beforeBlockMs = 0;   // 65536 blocks
+        bench.form.setTimings(quick);
+        bench.dir.write("1.cpfm", patterned(10));
+        bench.form.setImageOpener([](const QString&) -> std::unique_ptr<QIODevice> {
+            return std::make_unique<flashtest::GrowingImage>(1000, 21846LL * 512);
+        });
+        const int board = bench.plugBootloader();
+        bench.chooseFlowMeter({board});
+
+        bench.form.Button8Click();
+
+        QCOMPARE(bench.boxes.texts(), QStringList{"file too large"});
+        QCOMPARE(bench.value(board, "blocks"), 65536.0);
+        QCOMPARE(bench.value(board, "last_index"), 65535.0);
+        QCOMPARE(bench.value(board, "protocol_errors"), 0.0);
+        QCOMPARE(bench.value(board, "finishes"), 0.0);
+        QVERIFY(bench.w.idle());
     }
 
     void failedImageReadStopsTheBlocks()

@@ -94,6 +94,26 @@ private slots:
         QVERIFY(w.idle());
     }
 
+    // Without hidapi no board is ever found: the operator is told once where
+    // it was looked for, not only in a warning on the console.
+    void aMissingHidapiIsToldOnce()
+    {
+        BoxRecorder boxes;
+        TForm1 form(noHidapi());
+        FormWidgets w(&form);
+        form.show();
+        w.RadioButton1->setChecked(true);
+        QTRY_COMPARE(boxes.shown.size(), 1);
+        QCOMPARE(boxes.shown[0].title, QStringLiteral("Error"));
+        QVERIFY2(boxes.shown[0].text.contains(QDir::tempPath() + "/korvflash-no-such-folder/libhidapi.so"),
+                 qPrintable(boxes.shown[0].text));
+        for (int poll = 0; poll < 3; ++poll)
+            form.Timer1Timer();
+        QTest::qWait(50);
+        QCOMPARE(boxes.shown.size(), 1);
+        QCOMPARE(w.Label60->text(), QStringLiteral("NOT CONNECTED"));
+    }
+
     void onlyTheChosenTypeIsTalkedTo()
     {
         TForm1 form(noHidapi());

@@ -8,6 +8,7 @@
 #include "serialpeer.h"
 #include "simcrc.h"
 
+#include <QElapsedTimer>
 #include <termios.h>
 
 using sim::Bytes;
@@ -271,6 +272,38 @@ private slots:
         peer->queueRaw(second);
         sendAndWait("second");
         QCOMPARE(readReply(), toQ(joined));
+    }
+
+    // USB-serial adapters deliver a frame in pieces: every piece that comes
+    // within the window belongs to the reply. The reply is not in the port
+    // when the read begins, so a read that returned at the first bytes
+    // would hand out nothing.
+    void aReplyInPiecesWithinTheWindowIsReadWhole()
+    {
+        peer->setHoldMs(3);
+        peer->setReply(SerialPeer::Reply::Pieces, 1, 4);
+        const QByteArray request("in pieces");
+        QCOMPARE(uart->write(reinterpret_cast<const uint8_t*>(request.constData()), uint8_t(request.size())),
+                 request.size() + 4);
+        korvanetest::LogCapture log;
+        QCOMPARE(readReply(), toQ(sim::serialFrame(sim::EchoBoard::statusFor(fromQ(request), 1))));
+        QVERIFY(log.lines().isEmpty());
+        QVERIFY(!peer->holding());
+    }
+
+    // The read gathers for its whole window even when the reply is complete
+    // long before, and returns soon after it.
+    void theReadWaitsItsWindow()
+    {
+        const QByteArray request("window");
+        sendAndWait(request);
+        QElapsedTimer took;
+        took.start();
+        QCOMPARE(readReply(), toQ(sim::serialFrame(sim::EchoBoard::statusFor(fromQ(request), 1))));
+        const qint64 ms = took.elapsed();
+        QVERIFY2(ms >= UartProt::replyWindowMs, qPrintable(QString::number(ms)));
+        QVERIFY2(ms < UartProt::replyWindowMs + 250, qPrintable(QString::number(ms)));
+        QCOMPARE(UartProt::replyWindowMs, 30);
     }
 
     void lateReplyIsReadByTheNextRead()

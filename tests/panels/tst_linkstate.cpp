@@ -358,6 +358,42 @@ private slots:
         QVERIFY(codes(sent).contains(0));
     }
 
+    void aReopenThatFailsInsideTheEchoLeavesThePanelDisconnected_data()
+    {
+        QTest::addColumn<bool>("byButton");
+        QTest::newRow("operator's link button") << true;
+        QTest::newRow("partner's connect code") << false;
+    }
+    // The code 1 of a connect makes a partner ask for a connect once more:
+    // the link is closed and reopened inside the first connect. When that
+    // reopen fails, the panel must not show itself connected.
+    void aReopenThatFailsInsideTheEchoLeavesThePanelDisconnected()
+    {
+        QFETCH(bool, byButton);
+        makePanels();
+        // The board drops off the bus as the bench reports its link.
+        connect(bench.get(), &DevicePanel::con_state, this, [this](int code) {
+            if (code == LinkCode::Connected)
+                stand->unplug(benchBoard);
+        });
+        wire(bench.get());
+        wire(fm.get());
+        QSignalSpy sent(bench.get(), &DevicePanel::con_state);
+        LogCapture log;
+
+        if (byButton)
+            bench->linkButton()->click();
+        else
+            emit fm->con_state(LinkCode::Partner2On);
+
+        VERIFY_DISCONNECTED(bench.get(), 3000);
+        QVERIFY(showsIcon(bench->linkButton(), DevicePanel::powerOffIcon));
+        QVERIFY(!log.contains("[Ok] Connect device"));
+        QVERIFY(log.contains("Tnvd[WARN]: _connect() fail."));
+        QCOMPARE(codes(sent).last(), LinkCode::Disconnecting);
+        QCOMPARE(stand->openHandles(benchBoard), 0);
+    }
+
     void partnerButtonsShowAndHide()
     {
         bench = std::make_unique<Tnvd>();

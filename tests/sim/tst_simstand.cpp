@@ -45,6 +45,15 @@ struct Hid {
         return found;
     }
 
+    // Sends `report` as it stands (byte 0 the report ID) and reads a reply.
+    int sendRaw(hid_device* device, const QByteArray& report)
+    {
+        if (send(device, reinterpret_cast<const unsigned char*>(report.constData()), size_t(report.size())) < 0)
+            return -1;
+        QByteArray reply(256, '\0');
+        return get(device, reinterpret_cast<unsigned char*>(reply.data()), 256);
+    }
+
     int exchange(hid_device* device, const QByteArray& request, QByteArray& reply)
     {
         QByteArray report(256, '\0');
@@ -128,6 +137,92 @@ private slots:
         QCOMPARE(reply.mid(2, 4), QByteArray("ECHO"));
         QCOMPARE(stand.value(board, "exchanges"), std::optional<double>(3));
         QVERIFY(!stand.value(board, "no such reading"));
+        hid.close(device);
+    }
+
+    // The bootloader board counts every report the flasher would never send.
+    void theBootloaderChecksWhatItReceives_data()
+    {
+        QTest::addColumn<QStringList>("reports");   // hex heads, padded with zeros to 256 bytes
+        QTest::addColumn<int>("errors");
+        const QString start = "00ff04", ready = "000600", prepare = "000900", finish = "000500";
+        QTest::newRow("a whole reflash") << QStringList{start, ready, ready, ready, prepare, "00030000", "00030100", finish} << 0;
+        QTest::newRow("report ID 1") << QStringList{"01ff04"} << 1;
+        QTest::newRow("short report") << QStringList{"short"} << 1;
+        QTest::newRow("byte 3 of a command") << QStringList{start, "00060001"} << 1;
+        QTest::newRow("data in a command") << QStringList{start + "00000000000055"} << 1;
+        QTest::newRow("byte 254 of a block") << QStringList{start, ready, ready, ready, prepare, "block254"} << 1;
+        QTest::newRow("block index skips one") << QStringList{start, ready, ready, ready, prepare, "00030000", "00030200"} << 1;
+        QTest::newRow("ready query before the start") << QStringList{ready} << 1;
+        QTest::newRow("prepare before the ready answer") << QStringList{start, ready, prepare} << 1;
+        QTest::newRow("block before the prepare") << QStringList{start, ready, ready, ready, "00030000"} << 1;
+        QTest::newRow("finish before the prepare") << QStringList{start, finish} << 1;
+    }
+    void theBootloaderChecksWhatItReceives()
+    {
+        QFETCH(QStringList, reports);
+        QFETCH(int, errors);
+        TempAppDir dir;
+        SimStand stand(dir);
+        Hid hid(dir.path());
+        const int board = stand.plug(0x1251, 0x5201, "bootloader");
+        hid_device* device = hid.openPath(stand.path(board).toLatin1().constData());
+        QVERIFY(device);
+        for (const QString& head : reports) {
+            QByteArray report(256, '\0');
+            if (head == "short") {
+                report = QByteArray::fromHex("00ff04") + QByteArray(252, '\0');
+            } else if (head == "block254") {
+                report.replace(0, 4, QByteArray::fromHex("00030000"));
+                report[254] = 1;
+            } else {
+                const QByteArray bytes = QByteArray::fromHex(head.toLatin1());
+                report.replace(0, bytes.size(), bytes);
+            }
+            QCOMPARE(hid.sendRaw(device, report), 256);
+        }
+        QCOMPARE(stand.value(board, "protocol_errors").value_or(-1), double(errors));
+        hid.close(device);
+    }
+
+    // A board restarting into its bootloader leaves the bus for a moment: it
+    // is not listed and transfers to it fail, then it is back.
+    void theBootloaderRestartsAfterTheStart()
+    {
+        TempAppDir dir;
+        SimStand stand(dir);
+        Hid hid(dir.path());
+        const int board = stand.plug(0x1251, 0x5201, "bootloader");
+        QVERIFY(stand.setInput(board, "restart_ms", 300));
+        hid_device* device = hid.openPath(stand.path(board).toLatin1().constData());
+        QByteArray reply;
+        QCOMPARE(hid.exchange(device, QByteArray::fromHex("ff01"), reply), 256);
+        QVERIFY(hid.send(device, reinterpret_cast<const unsigned char*>(QByteArray::fromHex("00ff04").append(253, '\0').constData()), 256) == 256);
+        QVERIFY(hid.get(device, reinterpret_cast<unsigned char*>(reply.data()), 256) < 0);
+        QVERIFY(hid.paths(0x1251, 0x5201).isEmpty());
+        QVERIFY(stand.isPlugged(board));
+        QTRY_COMPARE_WITH_TIMEOUT(hid.paths(0x1251, 0x5201), QStringList{stand.path(board)}, 5000);
+        QCOMPARE(hid.exchange(device, QByteArray::fromHex("0600"), reply), 256);
+        hid.close(device);
+    }
+
+    void aBoardListedOncePerUsageAndASendThatFails()
+    {
+        TempAppDir dir;
+        SimStand stand(dir);
+        Hid hid(dir.path());
+        const int board = stand.plug(0x1251, 0x5201, "echo");
+        QVERIFY(stand.setListings(board, 2));
+        QCOMPARE(hid.paths(0x1251, 0x5201), QStringList({stand.path(board), stand.path(board)}));
+
+        hid_device* device = hid.openPath(stand.path(board).toLatin1().constData());
+        QVERIFY(stand.fault(board, SIMSTAND_FAULT_SEND_FAILS, 1));
+        QByteArray reply;
+        QCOMPARE(hid.exchange(device, "a", reply), -1);
+        QVERIFY(stand.reports(board).isEmpty());
+        QCOMPARE(hid.paths(0x1251, 0x5201).size(), 2);
+        QCOMPARE(hid.exchange(device, "b", reply), 256);
+        QCOMPARE(stand.reports(board).size(), 1);
         hid.close(device);
     }
 

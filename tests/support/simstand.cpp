@@ -43,6 +43,7 @@ SimStand::SimStand(const TempAppDir& dir)
     m_nonblocking = resolve<decltype(m_nonblocking)>("simstand_nonblocking");
     m_setInput = resolve<decltype(m_setInput)>("simstand_set_input");
     m_value = resolve<decltype(m_value)>("simstand_value");
+    m_setListings = resolve<decltype(m_setListings)>("simstand_set_listings");
     m_valid = m_error.isEmpty();
     if (m_valid)
         m_reset();
@@ -94,6 +95,11 @@ QString SimStand::path(int device)
     if (!m_valid || m_path(device, buffer, int(sizeof buffer)) < 0)
         return QString();
     return QString::fromLatin1(buffer);
+}
+
+bool SimStand::setListings(int device, int count)
+{
+    return m_valid && m_setListings(device, count) == 0;
 }
 
 bool SimStand::fault(int device, int fault, int times)

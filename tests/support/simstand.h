@@ -43,6 +43,8 @@ public:
     bool unplugAfter(int device, int reports);
     bool isPlugged(int device);
     QString path(int device);
+    // How many entries an enumeration gives for the board, all with its path.
+    bool setListings(int device, int count);
 
     // The next `times` exchanges show `fault` (negative: until cleared).
     bool fault(int device, int fault, int times = 1);
@@ -86,6 +88,7 @@ private:
     decltype(&simstand_nonblocking) m_nonblocking = nullptr;
     decltype(&simstand_set_input) m_setInput = nullptr;
     decltype(&simstand_value) m_value = nullptr;
+    decltype(&simstand_set_listings) m_setListings = nullptr;
 };
 
 } // namespace korvanetest

@@ -8,7 +8,12 @@
 #include "testplan/plandatabase.h"
 #include "testplan/testplantable.h"
 
+#include <QFile>
 #include <QSignalSpy>
+#include <climits>
+#include <sys/inotify.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace korvanetest;
 using namespace planfixtures;
@@ -47,6 +52,38 @@ QStringList values(const TestPlanInfo& info)
         out << info.at(i);
     return out;
 }
+
+// Cuts a file short as soon as someone opens it, from a thread of its own,
+// as another program writing the file would.
+class ShrinkOnOpen {
+public:
+    ShrinkOnOpen(const QString& path, off_t size)
+        : m_path(QFile::encodeName(path))
+    {
+        m_inotify = inotify_init1(IN_CLOEXEC);
+        if (m_inotify < 0 || inotify_add_watch(m_inotify, m_path.constData(), IN_OPEN) < 0)
+            return;
+        m_thread = std::thread([this, size] {
+            char event[sizeof(inotify_event) + NAME_MAX + 1];
+            if (::read(m_inotify, event, sizeof event) > 0) {
+                [[maybe_unused]] const int ignored = ::truncate(m_path.constData(), size);
+            }
+        });
+    }
+    ~ShrinkOnOpen()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_inotify >= 0)
+            ::close(m_inotify);
+    }
+    bool watching() const { return m_thread.joinable(); }
+
+private:
+    QByteArray m_path;
+    int m_inotify = -1;
+    std::thread m_thread;
+};
 
 } // namespace
 
@@ -248,6 +285,27 @@ private slots:
         QCOMPARE(PlanDatabase::assemble(injector, dir.filePath("testplans_bosch.csv")).plan.steps.size(), 1);
         dir.write("testplans_bosch.csv", planDatabase({planRow("7", "a"), planRow("7", "b")}));
         QCOMPARE(PlanDatabase::assemble(injector, dir.filePath("testplans_bosch.csv")).plan.steps.size(), 2);
+    }
+
+    // Another program shortens the plan database while a plan is taken
+    // from it: the take sees what it read, and the program goes on.
+    void aDatabaseShrunkDuringATake()
+    {
+        TempAppDir dir;
+        QList<QByteArray> rows;
+        for (int i = 0; i < 60000; ++i)
+            rows << planRow(QString::number(i % 50), QStringLiteral("step %1").arg(i), "500", "210");
+        const QByteArray bytes = planDatabase(rows);
+        const QString path = dir.filePath("testplans_bosch.csv");
+        const TestPlanStep injector = PlanFile::parse(injectorRow("7", "P", "T") + ",\n").value(0);
+        for (int round = 0; round < 5; ++round) {
+            dir.write("testplans_bosch.csv", bytes);
+            ShrinkOnOpen shrink(path, 100);
+            QVERIFY(shrink.watching());
+            const DatabasePlan plan = PlanDatabase::assemble(injector, path);
+            QVERIFY(plan.opened);
+            QVERIFY(plan.plan.steps.size() <= 6000);
+        }
     }
 
     void takingACustomPlan()

@@ -184,6 +184,34 @@ private slots:
         }
     }
 
+    // A separator in a field would split it on reading and shift every later
+    // field of its step: such a plan is never written.
+    void fieldsWithSeparatorsAreNotWritten_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("comma in a step name") << int(PlanField::stepName) << "zme, takt";
+        QTest::newRow("line feed in a step name") << int(PlanField::stepName) << "zero\nflow";
+        QTest::newRow("carriage return in a step name") << int(PlanField::stepName) << "zero\rflow";
+        QTest::newRow("comma in a field the editor keeps") << 84 << "1,5";
+    }
+
+    void fieldsWithSeparatorsAreNotWritten()
+    {
+        QFETCH(int, field);
+        QFETCH(QString, text);
+        TempAppDir dir;
+        const QByteArray old = planBytes(editorPlan("P", 1));
+        dir.write("custom_tp/bosch/P.csv", old);
+        TestPlanSteps plan = editorPlan("P", 3);
+        plan[1][field] = text;
+        QCOMPARE(PlanFile::unwritableStep(plan), 1);
+        QCOMPARE(PlanFile::write(PlanFolder::path(PlanFolder::boschUser), plan),
+                 PlanFile::WriteResult::FieldHoldsSeparator);
+        QCOMPARE(dir.read("custom_tp/bosch/P.csv"), old);
+        QCOMPARE(PlanFile::unwritableStep(editorPlan("P", 3)), -1);
+    }
+
     void missingFolderIsMade()
     {
         TempAppDir dir;

@@ -768,17 +768,19 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("takenSteps");   // 0: not taken, and the operator is told
-        QTest::newRow("short steps") << QByteArray("a,b,c,\nd,\n") << 0;
-        QTest::newRow("zero byte and CRLF") << QByteArray("x,y,\0z,\r\n\r\n", 12) << 0;
-        QTest::newRow("blank lines only") << QByteArray("\n\n\n") << 0;
+        QTest::addColumn<int>("boxCount");     // the editor names damaged steps, OK says why it took nothing
+        QTest::newRow("short steps") << QByteArray("a,b,c,\nd,\n") << 0 << 2;
+        QTest::newRow("zero byte and CRLF") << QByteArray("x,y,\0z,\r\n\r\n", 12) << 0 << 2;
+        QTest::newRow("blank lines only") << QByteArray("\n\n\n") << 0 << 1;
         QTest::newRow("long first step, short later")
-            << planBytes({numberedStep(125), TestPlanStep{"s"}}) << 2;
+            << planBytes({numberedStep(125), TestPlanStep{"s"}}) << 2 << 1;
     }
 
     void damagedPlanFilesEditSafely()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(int, takenSteps);
+        QFETCH(int, boxCount);
         TempAppDir dir;
         writeDatabases(dir);
         dir.write("custom_tp/bosch/damaged.csv", bytes);
@@ -798,7 +800,70 @@ private slots:
         QCOMPARE(dir.read("custom_tp/bosch/damaged.csv"), bytes);
         clickOk(chooser);
         QCOMPARE(chooser.steps().size(), takenSteps);
-        QCOMPARE(boxes().shown.size(), takenSteps ? 0 : 1);
+        QCOMPARE(boxes().shown.size(), boxCount);
+    }
+
+    // Opened with Edit and closed with OK untouched, a plan with a cut-off
+    // last step is written back byte for byte.
+    void editAndOkWithoutAChangeKeepsTheFile()
+    {
+        TempAppDir dir;
+        writeDatabases(dir);
+        TestPlanSteps plan = editorPlan("Right", 3);
+        for (TestPlanStep& step : plan) {
+            step[PlanField::rotation] = step[PlanField::pumpFormula] = QStringLiteral("R");
+            step[PlanField::swapPressure] = QStringLiteral("650");
+        }
+        plan[2] = plan[2].mid(0, 60);
+        const QByteArray bytes = planBytes(plan);
+        dir.write("custom_tp/delphi_usr/Right.csv", bytes);
+        TestPlan chooser;
+        chooser.show();
+        showPage(chooser, 2, 1);
+        list(chooser, "tableWidget_custom_tp_5")->setCurrentCell(0, 0);
+        whenEditorOpens([](TestPlanEditCP* editor) { editorOk(editor); });
+        QTest::mouseClick(child<QPushButton>(chooser, "pushButton_edit_tp_5"), Qt::LeftButton);
+        QCOMPARE(dir.read("custom_tp/delphi_usr/Right.csv"), bytes);
+    }
+
+    // The Bosch user page's OK takes the highlighted row's own file, read
+    // anew, never a plan read before.
+    void boschUserOkTakesTheHighlightedRow_data()
+    {
+        QTest::addColumn<bool>("removeHighlighted");
+        QTest::newRow("row moved to with the keys") << false;
+        QTest::newRow("highlighted file gone") << true;
+    }
+
+    void boschUserOkTakesTheHighlightedRow()
+    {
+        QFETCH(bool, removeHighlighted);
+        TempAppDir dir;
+        writeDatabases(dir);
+        writePlan(dir, "custom_tp/bosch", "First", 1);
+        const QString second = writePlan(dir, "custom_tp/bosch", "Second", 2);
+        writePlan(dir, "custom_tp/siemens_usr", "Other", 3);
+        TestPlan chooser;
+        chooser.show();
+        showPage(chooser, 1, 1);
+        clickCell(list(chooser, "tableWidget_custom_tp_2"), 0);   // another maker's plan read
+        showPage(chooser, 0, 1);
+        QTableWidget* table = list(chooser, "tableWidget_custom_tp");
+        clickCell(table, rowOf(table, "First.csv"));
+        if (removeHighlighted)
+            QVERIFY(QFile::remove(second));
+        table->setCurrentCell(rowOf(table, "Second.csv"), 0);
+        clickOk(chooser);
+
+        if (removeHighlighted) {
+            QCOMPARE(boxes().shown.size(), 1);
+            QCOMPARE(boxes().shown.first().request.text, "The test plan file cannot be read:\n" + second);
+            QVERIFY(chooser.isVisible());
+            QVERIFY(chooser.steps().isEmpty());
+        } else {
+            QVERIFY(boxes().shown.isEmpty());
+            QCOMPARE(chooser.steps(), markedPlan(editorPlan("Second", 2)));
+        }
     }
 
     void unusableNamesAreRefused_data()

@@ -19,6 +19,8 @@
 using namespace korvanetest;
 using namespace planfixtures;
 
+Q_DECLARE_METATYPE(TestPlanSteps)
+
 namespace {
 
 template <class T>
@@ -240,7 +242,9 @@ private slots:
         QCOMPARE(child<QLineEdit>(editor, "lineEdit_pump_formula")->text(), QStringLiteral("R"));
     }
 
-    void clickedRotationSpreadsToEveryStep()
+    // Showing a step whose rotation differs from the button's shows it;
+    // only the operator's own toggle spreads a rotation to every step.
+    void clickedRotationIsShownAndToggleSpreadsIt()
     {
         TestPlanEditCP editor;
         editor.show();
@@ -249,9 +253,14 @@ private slots:
         editor.setSteps(steps);
         editor.fillStepsTable();   // the last step's field 118 still says L
         clickRow(editor, 1);
-        QCOMPARE(editor.steps().at(0).at(PlanField::rotation), QStringLiteral("R"));
-        QCOMPARE(editor.steps().at(0).at(PlanField::pumpFormula), QStringLiteral("R"));
         QCOMPARE(child<QPushButton>(editor, "pushButton_rotation")->text(), QStringLiteral("R"));
+        QCOMPARE(editor.steps(), steps);
+
+        click(editor, "pushButton_rotation");
+        for (const TestPlanStep& step : editor.steps()) {
+            QCOMPARE(step.at(PlanField::rotation), QStringLiteral("L"));
+            QCOMPARE(step.at(PlanField::pumpFormula), QStringLiteral("L"));
+        }
     }
 
     void fillLoadsPlanFieldsFromTheLastStep()
@@ -265,10 +274,163 @@ private slots:
         QCOMPARE(child<QLineEdit>(editor, "lineEdit_pump_name")->text(), QStringLiteral("Second"));
         QCOMPARE(child<QSpinBox>(editor, "spinBox_press")->value(), 650);
         QVERIFY(child<QPushButton>(editor, "pushButton_rotation")->isChecked());
-        // Swap pressure and rotation are plan-wide: they reach the first step.
-        QCOMPARE(editor.steps().at(0).at(PlanField::swapPressure), QStringLiteral("650"));
-        QCOMPARE(editor.steps().at(0).at(PlanField::rotation), QStringLiteral("R"));
-        QCOMPARE(editor.steps().at(0).at(PlanField::planName), QStringLiteral("First"));
+        // Showing the plan changes no step.
+        QCOMPARE(editor.steps(), steps);
+    }
+
+    // A plan opened and closed with OK without a change comes back as it
+    // went in, whatever its steps hold.
+    void okWithoutAChangeHandsBackThePlan_data()
+    {
+        QTest::addColumn<TestPlanSteps>("steps");
+        QTest::addColumn<int>("clicked");   // the row clicked before OK, -1: none
+        TestPlanSteps rightHand = editorPlan("P", 3);
+        for (TestPlanStep& step : rightHand) {
+            step[PlanField::rotation] = step[PlanField::pumpFormula] = QStringLiteral("R");
+            step[PlanField::swapPressure] = QStringLiteral("650");
+        }
+        TestPlanSteps cutOff = rightHand;
+        cutOff[2] = cutOff[2].mid(0, 40);
+        QTest::newRow("last step cut off") << cutOff << -1;
+        QTest::newRow("last step cut off, shown") << cutOff << 2;
+        TestPlanSteps cutMiddle = rightHand;
+        cutMiddle[1] = cutMiddle[1].mid(0, 119);
+        QTest::newRow("middle step one field short, shown") << cutMiddle << 1;
+        TestPlanSteps ownSwap = rightHand;
+        ownSwap[0][PlanField::swapPressure] = QStringLiteral("400");
+        QTest::newRow("steps with their own swap pressure") << ownSwap << 0;
+        TestPlanSteps database = rightHand;
+        database[1] = numberedStep(130);
+        database[1][PlanField::flow1Nominal] = QStringLiteral("12.345");
+        QTest::newRow("a database step, shown") << database << 1;
+    }
+
+    void okWithoutAChangeHandsBackThePlan()
+    {
+        QFETCH(TestPlanSteps, steps);
+        QFETCH(int, clicked);
+        TestPlanEditCP editor;
+        editor.show();
+        editor.setSteps(steps);
+        editor.fillStepsTable();
+        if (clicked >= 0)
+            clickRow(editor, clicked);
+        QTest::mouseClick(okButton(editor), Qt::LeftButton);
+        QCOMPARE(editor.result(), int(QDialog::Accepted));
+        QCOMPARE(editor.steps(), steps);
+    }
+
+    // A damaged step the operator edits is rewritten whole; the plan-wide
+    // fields leave it alone.
+    void anEditedDamagedStepIsRewritten()
+    {
+        TestPlanEditCP editor;
+        editor.show();
+        TestPlanSteps steps = editorPlan("P", 2);
+        steps[1] = steps[1].mid(0, 30);
+        editor.setSteps(steps);
+        editor.fillStepsTable();
+        child<QSpinBox>(editor, "spinBox_press")->setValue(720);
+        QCOMPARE(editor.steps().at(0).at(PlanField::swapPressure), QStringLiteral("720"));
+        QCOMPARE(editor.steps().at(1), steps.at(1));
+
+        clickRow(editor, 1);
+        child<QSpinBox>(editor, "spinBox_rpm")->setValue(1234);
+        QCOMPARE(editor.steps().at(1).size(), 120);
+        QCOMPARE(editor.steps().at(1).at(PlanField::rpm), QStringLiteral("1234"));
+        QCOMPARE(editor.steps().at(0), [&] {
+            TestPlanStep first = steps.at(0);
+            first[PlanField::swapPressure] = QStringLiteral("720");
+            return first;
+        }());
+    }
+
+    void damagedStepsAreNamed_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("English") << 0 << QStringLiteral("Damaged steps");
+        QTest::newRow("Russian") << 1 << QString::fromUtf8("Повреждённые этапы");
+        QTest::newRow("Italian") << 2 << QStringLiteral("Fasi danneggiate");
+    }
+
+    void damagedStepsAreNamed()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, title);
+        TestPlanSteps steps = editorPlan("P", 5);
+        steps[1] = steps[1].mid(0, 119);
+        steps[3] = TestPlanStep{"a", "b"};
+        TestPlanEditCP editor;
+        editor.setLanguage(language);
+        editor.setSteps(steps);
+        editor.fillStepsTable();
+        QCOMPARE(boxes().shown.size(), 1);
+        QCOMPARE(boxes().shown.first().request.icon, QMessageBox::Warning);
+        QCOMPARE(boxes().shown.first().request.title, title);
+        QVERIFY2(boxes().shown.first().request.text.contains("2, 4"), qPrintable(boxes().shown.first().request.text));
+        // Told once, not at each step added.
+        click(editor, "pushButton_add_step");
+        QCOMPARE(boxes().shown.size(), 1);
+
+        boxes().clear();
+        TestPlanEditCP whole;
+        whole.setSteps(editorPlan("P", 2));
+        whole.fillStepsTable();
+        QVERIFY(boxes().shown.isEmpty());
+    }
+
+    // A comma or a line break in a step name would shift every later field
+    // of the step in the plan file.
+    void stepNamesWithSeparatorsAreRefused_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("pasted");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("comma typed, English") << 0 << "," << false << "Step name";
+        QTest::newRow("comma pasted, Russian") << 1 << "a,b" << true << QString::fromUtf8("Название этапа");
+        QTest::newRow("line feed pasted, Italian") << 2 << "a\nb" << true << "Nome della fase";
+        QTest::newRow("carriage return pasted") << 0 << "a\rb" << true << "Step name";
+    }
+
+    void stepNamesWithSeparatorsAreRefused()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, typed);
+        QFETCH(bool, pasted);
+        QFETCH(QString, title);
+        TestPlanEditCP editor;
+        editor.setLanguage(language);
+        editor.show();
+        loadNamedSteps(editor, {"A", "B"});
+        const TestPlanSteps before = editor.steps();
+        clickRow(editor, 1);
+        QLineEdit* name = child<QLineEdit>(editor, "lineEdit_name");
+        name->setFocus();
+        name->end(false);
+        if (pasted)
+            name->insert(typed);
+        else
+            QTest::keyClicks(name, typed);
+
+        QCOMPARE(boxes().shown.size(), 1);
+        QCOMPARE(boxes().shown.first().request.icon, QMessageBox::Warning);
+        QCOMPARE(boxes().shown.first().request.title, title);
+        QCOMPARE(editor.steps(), before);
+        QVERIFY(!name->text().contains(','));
+        QCOMPARE(cellTexts(editor), (QStringList{"A", "B"}));
+
+        // A name that got in some other way is refused at OK.
+        boxes().clear();
+        TestPlanSteps damaged = before;
+        damaged[0][PlanField::stepName] = typed;
+        editor.setSteps(damaged);
+        QTest::mouseClick(okButton(editor), Qt::LeftButton);
+        QCOMPARE(boxes().shown.size(), 1);
+        QCOMPARE(boxes().shown.first().request.title, title);
+        QVERIFY(editor.isVisible());
+        QCOMPARE(editor.result(), int(QDialog::Rejected));
     }
 
     void rewriteKeepsFieldsTheFormDoesNotShow()
@@ -283,11 +445,14 @@ private slots:
         editor.setSteps({step});
         editor.fillStepsTable();
         clickRow(editor, 0);
+        QCOMPARE(editor.steps().first(), step);   // shown, not yet changed
+        child<QSpinBox>(editor, "spinBox_temp")->setValue(33);
 
         const TestPlanStep shown = editor.steps().first();
         QCOMPARE(shown.size(), 130);
         QCOMPARE(shown.at(PlanField::flow1Nominal), QStringLiteral("12.35"));   // the form's two decimals
         QCOMPARE(shown.at(PlanField::rpm), QStringLiteral("1500"));
+        QCOMPARE(shown.at(PlanField::temperature), QStringLiteral("33"));
         for (int field : {0, 1, PlanField::stepNumber, 84, 92, PlanField::lp1Frequency, PlanField::constant1000,
                           PlanField::supplyVoltage, PlanField::embeddedMark, 125})
             QCOMPARE(shown.at(field), step.at(field));

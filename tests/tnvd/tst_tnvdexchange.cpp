@@ -401,6 +401,20 @@ private slots:
         QVERIFY(!rig.bench->dataValid);
     }
 
+    // A link that announces bytes but hands out no buffer: -1 with its own
+    // log line, and the held status stays.
+    void bytesWithoutABuffer()
+    {
+        Rig rig(false);
+        QVERIFY(rig.bench && rig.bench->isConnected());
+        QCOMPARE(rig.tick(), 1);
+        const QString before = fingerprint(rig.bench->status());
+        LogCapture log;
+        QCOMPARE(rig.bench->takeStatus(nullptr, 90), -1);
+        QCOMPARE(log.lines(), QStringList{"TNVD read data is zero lengh ERROR"});
+        QCOMPARE(fingerprint(rig.bench->status()), before);
+    }
+
     void aFailedSerialExchangeDoesNothingMore_data()
     {
         QTest::addColumn<int>("mode");

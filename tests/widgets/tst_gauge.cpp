@@ -69,6 +69,18 @@ ReferenceScale referenceFit(qint64 minimum, qint64 maximum)
     return ReferenceScale{low, low + 8 * step, step};
 }
 
+// The pixel at radius `r` from the centre of a gauge drawn at 335 x 335, in
+// the direction of `value` on the scale 0 ... 320: the scale starts 60
+// degrees clockwise from straight down and sweeps 240 degrees clockwise.
+QColor pixelOnScale(const QImage& image, double value, double r)
+{
+    const double degrees = 60 + value * 240 / 320;
+    const double a = degrees * M_PI / 180;
+    const int x = qRound(167 - r * std::sin(a));
+    const int y = qRound(167 + r * std::cos(a));
+    return image.pixelColor(x, y);
+}
+
 double fromMillionths(qint64 v)
 {
     return double(v) / double(kOne);
@@ -227,6 +239,7 @@ private slots:
         QTest::newRow("NaN minimum") << true << std::numeric_limits<double>::quiet_NaN();
         QTest::newRow("minus infinite minimum") << true << -std::numeric_limits<double>::infinity();
         QTest::newRow("infinite maximum") << false << std::numeric_limits<double>::infinity();
+        QTest::newRow("maximum beyond any gauge") << false << 1e300;
     }
     void rangeEndsThatWouldEmptyTheRangeAreIgnored()
     {
@@ -381,6 +394,94 @@ private slots:
             names << QString::fromLatin1(meta.property(i).name());
         QCOMPARE(names, QStringList({"minimum", "maximum", "value", "nominal", "critical", "prefix", "suffix",
                                      "valueFont", "valueOffset", "digitFont", "digitOffset"}));
+    }
+
+    // Probes on the drawn gauge at its design size, one pixel per unit, the
+    // centre at (167, 167): the needle points where its value lies on the
+    // 240-degree scale, from the lower left over the top to the lower right.
+    void theNeedlePointsAtItsValue_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("pointsAt");   // 0 the scale's start, 1 its middle, 2 its end
+        QTest::newRow("minimum") << 0.0 << 0;
+        QTest::newRow("middle") << 160.0 << 1;
+        QTest::newRow("maximum") << 320.0 << 2;
+    }
+    void theNeedlePointsAtItsValue()
+    {
+        QFETCH(double, value);
+        QFETCH(int, pointsAt);
+        ManoMeter gauge;
+        gauge.resize(335, 335);
+        gauge.setValue(value);
+        const QImage image = gauge.grab().toImage();
+        const double directions[] = {0.0, 160.0, 320.0};
+        for (int i = 0; i < 3; ++i) {
+            const int grey = qGray(pixelOnScale(image, directions[i], 70).rgb());
+            if (i == pointsAt)
+                QVERIFY2(grey < 80, qPrintable(QStringLiteral("%1: %2").arg(i).arg(grey)));
+            else
+                QVERIFY2(grey > 150, qPrintable(QStringLiteral("%1: %2").arg(i).arg(grey)));
+        }
+    }
+
+    // The green band runs from the nominal and the red one from the
+    // critical value to the scale's end, on the ring between radius 129
+    // and 141.
+    void theBandsLieOnTheirRing_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("colour");
+        QTest::newRow("below the nominal") << 45.0 << "face";
+        QTest::newRow("nominal to critical") << 125.0 << "green";
+        QTest::newRow("from the critical") << 255.0 << "red";
+    }
+    void theBandsLieOnTheirRing()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, colour);
+        ManoMeter gauge;
+        gauge.resize(335, 335);
+        const QImage image = gauge.grab().toImage();
+        const QColor ring = pixelOnScale(image, value, 135);
+        const QColor inside = pixelOnScale(image, value, 120);
+        const QString what = QStringLiteral("%1 %2 %3").arg(ring.red()).arg(ring.green()).arg(ring.blue());
+        if (colour == "green")
+            QVERIFY2(ring.green() > 150 && ring.red() < 80 && ring.blue() < 80, qPrintable(what));
+        else if (colour == "red")
+            QVERIFY2(ring.red() > 200 && ring.green() < 80 && ring.blue() < 80, qPrintable(what));
+        else
+            QVERIFY2(qGray(ring.rgb()) > 150 && qAbs(ring.red() - ring.green()) < 20, qPrintable(what));
+        // Inside the ring the face covers the bands.
+        QVERIFY(qGray(inside.rgb()) > 150 && qAbs(inside.red() - inside.green()) < 20);
+    }
+
+    // A NaN or an infinity given to a property that shapes the dial is
+    // refused: the gauge keeps its value and draws exactly as before.
+    void nonFiniteNumbersChangeNothing_data()
+    {
+        QTest::addColumn<QByteArray>("property");
+        QTest::addColumn<double>("number");
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const double inf = std::numeric_limits<double>::infinity();
+        for (const char* name : {"nominal", "critical", "valueOffset", "digitOffset"}) {
+            QTest::addRow("%s NaN", name) << QByteArray(name) << nan;
+            QTest::addRow("%s infinite", name) << QByteArray(name) << inf;
+            QTest::addRow("%s minus infinite", name) << QByteArray(name) << -inf;
+        }
+    }
+    void nonFiniteNumbersChangeNothing()
+    {
+        QFETCH(QByteArray, property);
+        QFETCH(double, number);
+        ManoMeter gauge;
+        gauge.resize(200, 200);
+        gauge.setValue(250.0);
+        const QVariant before = gauge.property(property.constData());
+        const QImage picture = gauge.grab().toImage();
+        gauge.setProperty(property.constData(), number);
+        QCOMPARE(gauge.property(property.constData()), before);
+        QCOMPARE(gauge.grab().toImage(), picture);
     }
 
     void aZeroSizedGaugePaintsNothingAndWarnsNothing_data()

@@ -1,0 +1,112 @@
+#include "cptester/runchecks.h"
+
+#include "cptester/runtexts.h"
+#include "cptester/teststep.h"
+
+#include <cmath>
+
+namespace runcheck {
+
+namespace {
+
+QString twoDigits(double value)
+{
+    return QString::number(value, 'g', 2);
+}
+
+} // namespace
+
+Tolerances tolerancesAtStart(const TestPlanInfo& info)
+{
+    Tolerances tolerances;
+    if (isCrCp2Plan(info))
+        tolerances.hpTolerancePercent = 50;
+    return tolerances;
+}
+
+bool hpOutOfTolerance(int measured, int set, int percent)
+{
+    return std::abs(double(measured) - double(set)) > set / 100.0 * percent;
+}
+
+bool lpOutOfTolerance(double set, double measured, double tolerance)
+{
+    return std::abs(set - measured) > tolerance;
+}
+
+QString errorPrefix(int language)
+{
+    return RunTexts::errorPrefix.pick(language);
+}
+
+QString lp1SetupError(int language, double set, double measured)
+{
+    return errorPrefix(language) + QStringLiteral("lp1, set ") + twoDigits(set) + QStringLiteral(",  in ")
+        + twoDigits(measured);
+}
+
+QString lp2SetupError(int language, double set, double measured)
+{
+    return errorPrefix(language) + QStringLiteral("lp2, set ") + twoDigits(set) + QStringLiteral(", in ")
+        + twoDigits(measured);
+}
+
+QString hpSetupError(int language, int measured, int set)
+{
+    return errorPrefix(language) + QStringLiteral("HP pressuare, ") + QString::number(measured)
+        + QStringLiteral(", ") + QString::number(set);
+}
+
+QString measuringError(int language, const QString& what)
+{
+    return errorPrefix(language) + what;
+}
+
+QString limitColour(double value, double max, double min)
+{
+    if (min <= value && value <= max)
+        return QStringLiteral("rgb(10, 251, 10)");
+    return QStringLiteral("rgb(251, 10, 10)");
+}
+
+namespace {
+
+QString barStyle(const QString& objectName, const QString& colour)
+{
+    return QStringLiteral("QProgressBar#") + objectName + QStringLiteral("{background-color: ") + colour
+        + QStringLiteral(";} ");
+}
+
+} // namespace
+
+FlowBar flowBar(const QString& objectName, double value, double max, double min)
+{
+    FlowBar bar;
+    bar.styleSheet = barStyle(objectName, limitColour(value, max, min));
+    bar.maximum = cutTowardsZero(max * 100);
+    bar.minimum = cutTowardsZero(min * 100);
+    bar.value = cutTowardsZero(value * 100);
+    return bar;
+}
+
+QString greyBarStyle(const QString& objectName)
+{
+    return barStyle(objectName, QStringLiteral("rgb(201, 201, 201)"));
+}
+
+FlowLimitTexts flowLimitTexts(int channel, double min, double max)
+{
+    const QString name = QStringLiteral("Flow%1").arg(channel);
+    if (min == 0 || max == 0)
+        return FlowLimitTexts{name + QLatin1Char(' '), QStringLiteral("---"), QStringLiteral("---")};
+    return FlowLimitTexts{name + QStringLiteral(",(") + sixDigits(min) + QStringLiteral(")(") + sixDigits(max)
+                              + QLatin1Char(')'),
+                          sixDigits(min), sixDigits(max)};
+}
+
+QString sixDigits(double value)
+{
+    return QString::number(value, 'g', 6);
+}
+
+} // namespace runcheck

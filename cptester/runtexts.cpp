@@ -1,0 +1,81 @@
+#include "cptester/runtexts.h"
+
+#include "cptester/teststep.h"
+
+namespace RunTexts {
+const PlanText startTitle{"Test start", "Тест планы", "Sart test"};
+const PlanText startText{"Test begin", "Начало теста", "Inizio del test"};
+const PlanText started{"test plan started", "test plan started", "Test iniziato"};
+const PlanText planInfo{"Test plan info", "Test plan info", "Test plan info"};
+const PlanText stepEndText{"Test Plan end", "Тест план завершен", "Test finito"};
+const PlanText stepEndInformative{"End of current step, going to the next",
+                                  "Теущий этап пройден, переходим к следующему",
+                                  "Fine del test corrente, andare al prossimo test"};
+const PlanText allStepsTitle{"All steps completed", "Тест планы пройдены", "Tutte le prove sono completate"};
+const PlanText allStepsText{"All steps completed", "Все тест планы пройдены", "Tutte le prove sono completate"};
+const PlanText errorTitle{"Error", "Error", "Error"};
+const PlanText errorPrefix{"Can't set ", "Не могу выставить ", "Impossibile impostare "};
+const PlanText waitTitle{"Result didn't printed", "Результат не напечатан", "Il risultato non è stato stampato"};
+const PlanText waitText{"Please wait for testplan end or terminate current test",
+                        "Дождитесь окончания теста или остановите тест",
+                        "Si prega di attendere la fine del test o terminare il test corrente"};
+
+const PlanText printQuestion{"Print result?", "Печатать результат?", "Stampa resultato?"};
+const PlanText cancelTitle{"Printing cancel", "Результат не напечатан", "Cancella stampa"};
+const PlanText cancelText{"Not printed", "Результат не напечатан", "Cancella stampa"};
+const PlanText createdTitle{"Results were printed", "Результат тест плана напечатан",
+                            "I resultati sono stati stampati"};
+const PlanText createdText{"File created:", "Файл создан:", "File creato:"};
+const PlanText pumpInfo{"Pump info", "Информация о насосе", "Informazioni sulla pompa"};
+const PlanText clientProfile{"Client profile", "Информация о клиенте", "Profilo cliente"};
+const PlanText result{"Result", "Результат", "Risultato"};
+const PlanText temperatureHeading{"<b>Current temperature</b> &nbsp;", "<b>Текущая Температура</b> &nbsp;",
+                                  "<b>Temperatura\n attuale</b> &nbsp;"};
+
+namespace {
+// The labels of the states that need no numbers; the Russian panel shows
+// the English ones.
+const PlanText kRpmAndRelay{"set RPM and 12-24 relay\nstart Inv\n wait 5 sec",
+                            "set RPM and 12-24 relay\nstart Inv\n wait 5 sec",
+                            "Impostare GIRI e 12-24 relè attendere Invio 5 sec"};
+const PlanText kRpmSet{"RPM set\n wait 3 sec", "RPM set\n wait 3 sec", "GIRI set\n Attendere 3 sec"};
+const PlanText kLpWait{"wait for set LP1 LP2\n freq and current\n wait 3 sec",
+                       "wait for set LP1 LP2\n freq and current\n wait 3 sec",
+                       "attendi x impostare LP1 LP2 freq e corrente attendi 3 sec"};
+const PlanText kSettingHp{"Setting HP\n wait 15 sec", "Setting HP\n wait 15 sec", "Impostazione HP attendere 15 sec"};
+const PlanText kCheckHp{"Check for set HP\n wait 1 sec", "Check for set HP\n wait 1 sec",
+                        "Controllo per impostare HP attendere 1 sec"};
+const PlanText kPlanEnd{"Test Plan end", "Test Plan end", "Test finito"};
+} // namespace
+
+std::optional<QString> stateLabel(int state, int language, const TestStep& step)
+{
+    switch (state) {
+    case 1:
+        return kRpmAndRelay.pick(language);
+    case 2:
+        return kRpmSet.pick(language);
+    case 3:
+        return QStringLiteral("set LP1 LP2 freq\n%1  %2\n wait 10 sec").arg(step.lp1Pwm).arg(step.lp1Duty);
+    case 4:
+        return kLpWait.pick(language);
+    case 5:
+        return kSettingHp.pick(language);
+    case 6:
+        return kCheckHp.pick(language);
+    case 7:
+        if (language == 2)
+            return QStringLiteral("Inizio test, RPM e HP OK attendere%1 sec").arg(step.stepTime);
+        return QStringLiteral("Test plan begin,\n RPM and HP OK\n wait %1 sec").arg(step.stepTime);
+    case 8:
+        return kPlanEnd.pick(language);
+    default:
+        return std::nullopt;
+    }
+}
+
+QString countdownLabel(int seconds)
+{
+    return QStringLiteral("Time ") + QString::number(seconds);
+}
+} // namespace RunTexts

@@ -1,0 +1,200 @@
+#include "cptester/teststep.h"
+
+#include "base/log.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// The duties a "CR/CP2" plan asks of LP1 and LP2: its fields hold the
+// complement, and the rest is cut to a whole percent (100 - 30.5 gives 69).
+struct CrCp2Duties {
+    int lp1 = 0;
+    int lp2 = 0;
+};
+
+int wholeField(const TestPlanStep& step, int position)
+{
+    return stepField(step, position).toInt();
+}
+
+double realField(const TestPlanStep& step, int position)
+{
+    return stepField(step, position).toDouble();
+}
+
+CrCp2Duties crCp2Duties(const TestPlanStep& step)
+{
+    return CrCp2Duties{cutTowardsZero(100.0 - realField(step, PlanField::lp1Input)),
+                       cutTowardsZero(100.0 - realField(step, PlanField::lp2Input))};
+}
+
+bool isZeroStep(const TestPlanStep& step)
+{
+    return stepField(step, PlanField::stepName).contains(QLatin1String("zero"), Qt::CaseInsensitive);
+}
+
+int stepTimeOf(const TestPlanStep& step)
+{
+    if (stepField(step, PlanField::embeddedMark).contains(QLatin1String(kEmbeddedMark)))
+        return wholeField(step, PlanField::stepTime);
+    if (stepField(step, PlanField::stepName).contains(QLatin1String("zme takt")))
+        return 10;
+    return 60;
+}
+
+// The fields as they stand, before the plan's own rules.
+TestStep fieldValues(const TestPlanStep& step, const TestPlanInfo& info)
+{
+    TestStep values;
+    values.hpMpa = wholeField(step, PlanField::highPressureMpa);
+    values.leftRotation = info.value(PlanInfoEntry::testType).contains(QLatin1Char('L'), Qt::CaseSensitive);
+    values.stepRpm = wholeField(step, PlanField::rpm);
+    values.stepTime = stepTimeOf(step);
+    values.supplyVolts = wholeField(step, PlanField::supplyVoltage);
+    values.lp1Pwm = isZeroStep(step) ? 1000 : wholeField(step, PlanField::lp1Frequency);
+    values.lp1Current = realField(step, PlanField::lp1Current);
+    values.lp2Pwm = 1000;
+    values.lp2Current = realField(step, PlanField::lp2Current);
+    const double flow1 = realField(step, PlanField::flow1Nominal);
+    const double flow1Tolerance = realField(step, PlanField::flow1Tolerance);
+    values.flow1Min = flow1 - flow1Tolerance;
+    values.flow1Max = flow1 + flow1Tolerance;
+    const double flow2 = realField(step, PlanField::flow2Nominal);
+    const double flow2Tolerance = realField(step, PlanField::flow2Tolerance);
+    values.flow2Min = flow2 - flow2Tolerance;
+    values.flow2Max = flow2 + flow2Tolerance;
+    values.temperature = wholeField(step, PlanField::temperature);
+    values.holdOutputs = wholeField(step, PlanField::smooth);
+    return values;
+}
+
+// An "HP0" plan's current fields are duties in percent.
+void applyHp0(TestStep& values)
+{
+    values.lp1Duty = cutTowardsZero(values.lp1Current);
+    values.lp1Current = 0;
+    values.lp2Duty = cutTowardsZero(values.lp2Current);
+    values.lp2Current = 0;
+}
+
+// A "CR/CP2" plan drives an LP output by duty wherever its duty is not
+// negative; otherwise the output keeps its current.
+void applyCrCp2(TestStep& values, const CrCp2Duties& duties)
+{
+    if (duties.lp1 >= 0) {
+        values.lp1Duty = duties.lp1;
+        values.lp1Current = 0;
+    }
+    if (duties.lp2 >= 0) {
+        values.lp2Duty = duties.lp2;
+        values.lp2Current = 0;
+    }
+}
+
+} // namespace
+
+bool isHp0Plan(const TestPlanInfo& info)
+{
+    return info.size() > PlanInfoEntry::partNumber
+        && info.at(PlanInfoEntry::partNumber).contains(QLatin1String("HP0"), Qt::CaseSensitive);
+}
+
+bool isCrCp2Plan(const TestPlanInfo& info)
+{
+    return info.size() > PlanInfoEntry::testType
+        && info.at(PlanInfoEntry::testType).contains(QLatin1String("CR/CP2"));
+}
+
+std::optional<TestStep> stepValues(const TestPlanStep& step, const TestPlanInfo& info)
+{
+    if (step.size() < PlanField::editorFieldCount || info.size() < PlanInfoEntry::neededForSteps)
+        return std::nullopt;
+    TestStep values = fieldValues(step, info);
+    if (isHp0Plan(info))
+        applyHp0(values);
+    if (isCrCp2Plan(info))
+        applyCrCp2(values, crCp2Duties(step));
+    return values;
+}
+
+bool loadStep(TestStep& current, const TestPlanSteps& steps, int index, const TestPlanInfo& info)
+{
+    if (index < 0 || index >= steps.size())
+        return false;
+    const TestPlanStep& step = steps.at(index);
+    const std::optional<TestStep> values = stepValues(step, info);
+    if (!values)
+        return false;
+    logLine(QStringLiteral("=============================="));
+    logLine(stepField(step, PlanField::stepName));
+    if (isZeroStep(step))
+        logLine(QStringLiteral("zero"));
+    if (isCrCp2Plan(info)) {
+        const CrCp2Duties duties = crCp2Duties(step);
+        logLine(QStringLiteral("pmw1 pwm2 %1 %2").arg(duties.lp1).arg(duties.lp2));
+    }
+    current = *values;
+    return true;
+}
+
+int cutTowardsZero(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (value <= double(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return int(value);
+}
+
+int stepSortKey(const TestPlanStep& step)
+{
+    return stepField(step, PlanField::stepNumber).toInt();
+}
+
+void sortSteps(TestPlanSteps& steps)
+{
+    const int n = steps.size();
+    for (int i = 0; i < n; ++i) {
+        for (int j = i; j < n; ++j) {
+            if (stepSortKey(steps.at(i)) > stepSortKey(steps.at(j)))
+                steps.swapItemsAt(i, j);
+        }
+    }
+}
+
+namespace {
+// The panel has always kept the results of a hundred steps.
+constexpr int kLeastResultSteps = 100;
+} // namespace
+
+RunResults::RunResults() : m_steps(kLeastResultSteps)
+{
+}
+
+void RunResults::fitPlan(int stepCount)
+{
+    if (stepCount > m_steps.size())
+        m_steps.resize(stepCount);
+}
+
+StepResult RunResults::at(int index) const
+{
+    return m_steps.value(index);
+}
+
+StepResult* RunResults::entry(int index)
+{
+    if (index < 0 || index >= m_steps.size())
+        return nullptr;
+    return &m_steps[index];
+}
+
+void RunResults::clear(int index)
+{
+    if (StepResult* result = entry(index))
+        *result = StepResult();
+}

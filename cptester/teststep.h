@@ -1,0 +1,107 @@
+#pragma once
+// The values of the step the CP tester is running, how they come out of a
+// plan step and the plan's summary, the plan's step order, and what each
+// step measured. Plain data and functions: the panel drives them from its
+// timers and shows them on its form; the report prints them.
+
+#include "testplan/planrecords.h"
+
+#include <QVector>
+
+// The set points and limits of the current step. One instance lives in the
+// panel and keeps its values between steps and between runs.
+struct TestStep {
+    int hpMpa = 0;              // rail pressure set point, MPa (×10 gives bar)
+    bool leftRotation = false;
+    int stepRpm = 0;
+    int stepTime = 0;           // s of measuring
+    int supplyVolts = 0;        // printed only
+    int lp1Duty = 0;            // %
+    int lp1Pwm = 0;             // Hz
+    double lp1Current = 0;      // A
+    int lp2Duty = 0;
+    int lp2Pwm = 0;
+    double lp2Current = 0;
+    double flow1Min = 0;
+    double flow1Max = 0;
+    double flow2Min = 0;
+    double flow2Max = 0;
+    int temperature = 0;        // °C
+    int holdOutputs = 0;        // 1: HP and LP outputs stay on after the step
+};
+
+// The summary's entries that the run reads, counted from 0: the part number
+// (where "HP0" plans are told), the test type (rotation letter and the
+// "CR/CP2" plans), the swap and the reverse pressure (kPa).
+namespace PlanInfoEntry {
+constexpr int partNumber = 1;
+constexpr int testType = 3;
+constexpr int swapPressure = 7;
+constexpr int reversePressure = 9;
+// The step loader reads the test type, so a summary shorter than this
+// loads no step.
+constexpr int neededForSteps = testType + 1;
+} // namespace PlanInfoEntry
+
+// An "HP0" plan's current fields carry LP duty cycles in percent.
+bool isHp0Plan(const TestPlanInfo& info);
+// A "CR/CP2" plan drives both LP outputs by duty and gets a wider HP
+// tolerance.
+bool isCrCp2Plan(const TestPlanInfo& info);
+
+// The values of `step` for a plan summarised by `info`, or nothing when the
+// step cannot be run: fewer than 120 fields, or a summary without its test
+// type. Fields that are not numbers count 0.
+std::optional<TestStep> stepValues(const TestPlanStep& step, const TestPlanInfo& info);
+
+// Makes step `index` of `steps` the current one and logs it. Returns false
+// and leaves `current` as it was when there is no such step or it cannot be
+// run (see stepValues).
+bool loadStep(TestStep& current, const TestPlanSteps& steps, int index, const TestPlanInfo& info);
+
+// `value` cut to a whole number towards zero, as the run has always cut its
+// percentages and hundredths; a damaged plan's value beyond the int range
+// is held at its end, and one that is no number gives 0.
+int cutTowardsZero(double value);
+
+// The step number (field 2) as the plan's sort key; 0 when it is no number.
+int stepSortKey(const TestPlanStep& step);
+
+// Orders the steps by step number with the plan's long-standing exchange
+// sort. It is not stable, and plans with equal step numbers have always run
+// in the order it gives, so it stays: keys 2, 2, 1 from steps A, B, C give
+// C, B, A.
+void sortSteps(TestPlanSteps& steps);
+
+// What one step measured. A step never run shows 0 and not checked.
+struct StepResult {
+    double flow1Result = 0;     // last flow 1 read while measuring
+    double flow2Result = 0;
+    double hpResult = 0;        // last rail pressure, bar
+    bool flow1Checked = false;  // the step had flow 1 limits when measured
+    bool flow2Checked = false;
+};
+
+// The results of every step of the plan, by step index. They live as long
+// as the panel: a report after a run shows that run's results, and a step
+// only forgets its own when a new run reaches it. Room is made for every
+// step of a plan (never fewer than the hundred the panel always had), and an
+// index past the end is neither written nor read.
+class RunResults {
+public:
+    RunResults();
+
+    // Makes room for a plan of `stepCount` steps; results held are kept.
+    void fitPlan(int stepCount);
+    int size() const { return m_steps.size(); }
+
+    // The results of step `index`; a step without room reads as never run.
+    StepResult at(int index) const;
+    // The results of step `index` to write to, or nullptr without room.
+    StepResult* entry(int index);
+    // Forgets step `index`'s results as its run begins.
+    void clear(int index);
+
+private:
+    QVector<StepResult> m_steps;
+};

@@ -1,0 +1,221 @@
+// The run's decisions without widgets: the tolerances a run starts with, the
+// HP check in real arithmetic, the LP checks (LP2 held to 0.1 A while
+// measuring), the error texts in every language, the flow colours and bars,
+// the flow-limit label texts, and the run's labels and box texts with their
+// English fallback.
+
+#include "support/testsupport.h"
+
+#include "cptester/runchecks.h"
+#include "cptester/runtexts.h"
+#include "cptester/teststep.h"
+#include "runfixtures.h"
+
+using namespace runcheck;
+
+class TestRunChecks : public QObject {
+    Q_OBJECT
+private slots:
+    void tolerancesAtStart_data()
+    {
+        QTest::addColumn<TestPlanInfo>("info");
+        QTest::addColumn<int>("hpPercent");
+        QTest::newRow("plain") << runfixtures::info() << 10;
+        QTest::newRow("CR/CP2") << runfixtures::info("p", "CR/CP2 L") << 50;
+        QTest::newRow("short info reads no test type") << TestPlanInfo{"\nPart number", "CR/CP2", "\nTest type"}
+                                                      << 10;
+        QTest::newRow("no info") << TestPlanInfo() << 10;
+    }
+    void tolerancesAtStart()
+    {
+        QFETCH(TestPlanInfo, info);
+        QFETCH(int, hpPercent);
+        const Tolerances tolerances = runcheck::tolerancesAtStart(info);
+        QCOMPARE(tolerances.hpTolerancePercent, hpPercent);
+        QCOMPARE(tolerances.lpTolerance, 0.4);
+    }
+
+    void hpCheck_data()
+    {
+        QTest::addColumn<int>("measured");
+        QTest::addColumn<int>("set");
+        QTest::addColumn<int>("percent");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("1100 of 1000 at 10 %") << 1100 << 1000 << 10 << false;
+        QTest::newRow("1101 of 1000 at 10 %") << 1101 << 1000 << 10 << true;
+        QTest::newRow("900 of 1000") << 900 << 1000 << 10 << false;
+        QTest::newRow("899 of 1000") << 899 << 1000 << 10 << true;
+        // Whole-number arithmetic would allow only 190 here.
+        QTest::newRow("199 off 1995 is within 199.5") << 2194 << 1995 << 10 << false;
+        QTest::newRow("200 off 1995 is not") << 2195 << 1995 << 10 << true;
+        QTest::newRow("CR/CP2 1500 of 1000 at 50 %") << 1500 << 1000 << 50 << false;
+        QTest::newRow("CR/CP2 1501 of 1000 at 50 %") << 1501 << 1000 << 50 << true;
+        QTest::newRow("0 of 0") << 0 << 0 << 10 << false;
+        QTest::newRow("1 of 0") << 1 << 0 << 10 << true;
+    }
+    void hpCheck()
+    {
+        QFETCH(int, measured);
+        QFETCH(int, set);
+        QFETCH(int, percent);
+        QFETCH(bool, fails);
+        QCOMPARE(hpOutOfTolerance(measured, set, percent), fails);
+    }
+
+    void lpCheck_data()
+    {
+        QTest::addColumn<double>("set");
+        QTest::addColumn<double>("measured");
+        QTest::addColumn<double>("tolerance");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("LP1 0.3 off at 0.4") << 1.25 << 0.95 << 0.4 << false;
+        QTest::newRow("LP1 0.41 off at 0.4") << 1.25 << 1.66 << 0.4 << true;
+        QTest::newRow("LP2 measuring 0.09 off") << 0.8 << 0.89 << kLp2MeasuringTolerance << false;
+        QTest::newRow("LP2 measuring 0.15 off fails") << 0.8 << 0.95 << kLp2MeasuringTolerance << true;
+        QTest::newRow("the same 0.15 passes the set-up check") << 0.8 << 0.95 << 0.4 << false;
+    }
+    void lpCheck()
+    {
+        QFETCH(double, set);
+        QFETCH(double, measured);
+        QFETCH(double, tolerance);
+        QFETCH(bool, fails);
+        QCOMPARE(lpOutOfTolerance(set, measured, tolerance), fails);
+    }
+
+    void errorTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("lp1, two blanks before in") << lp1SetupError(0, 1.234, 0.5) << "Can't set lp1, set 1.2,  in 0.5";
+        QTest::newRow("lp2, one blank") << lp2SetupError(0, 12.7, 0.04) << "Can't set lp2, set 13, in 0.04";
+        QTest::newRow("hp") << hpSetupError(0, 1101, 1000) << "Can't set HP pressuare, 1101, 1000";
+        QTest::newRow("Russian") << lp1SetupError(1, 1.234, 0.5)
+                                 << QString::fromUtf8("Не могу выставить lp1, set 1.2,  in 0.5");
+        QTest::newRow("Italian") << measuringError(2, "HP") << "Impossibile impostare HP";
+        QTest::newRow("unknown code speaks English") << measuringError(7, "lp2") << "Can't set lp2";
+        QTest::newRow("negative code too") << errorPrefix(-1) << "Can't set ";
+    }
+    void errorTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(text, expected);
+    }
+
+    void limitColour_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<double>("min");
+        QTest::addColumn<double>("max");
+        QTest::addColumn<QString>("colour");
+        const QString green = QStringLiteral("rgb(10, 251, 10)");
+        const QString red = QStringLiteral("rgb(251, 10, 10)");
+        QTest::newRow("inside") << 10.5 << 9.0 << 12.0 << green;
+        QTest::newRow("on the lower limit") << 10.0 << 10.0 << 12.0 << green;
+        QTest::newRow("on the upper limit") << 12.0 << 10.0 << 12.0 << green;
+        QTest::newRow("below") << 9.99 << 10.0 << 12.0 << red;
+        QTest::newRow("above") << 12.01 << 10.0 << 12.0 << red;
+    }
+    void limitColour()
+    {
+        QFETCH(double, value);
+        QFETCH(double, min);
+        QFETCH(double, max);
+        QFETCH(QString, colour);
+        QCOMPARE(runcheck::limitColour(value, max, min), colour);
+    }
+
+    void flowBarWorksInHundredths()
+    {
+        const FlowBar bar = flowBar(QStringLiteral("progressBar_flow1"), 10.559, 12.5, 9.999);
+        QCOMPARE(bar.styleSheet, QStringLiteral("QProgressBar#progressBar_flow1{background-color: rgb(10, 251, 10);} "));
+        QCOMPARE(bar.maximum, 1250);
+        QCOMPARE(bar.minimum, 999);
+        QCOMPARE(bar.value, 1055);
+        QCOMPARE(flowBar(QStringLiteral("progressBar_flow2"), -3, 1, 0).value, -300);
+        QCOMPARE(flowBar(QStringLiteral("progressBar_flow2"), 1e300, 1, 0).value, std::numeric_limits<int>::max());
+        QCOMPARE(greyBarStyle(QStringLiteral("progressBar_flow2")),
+                 QStringLiteral("QProgressBar#progressBar_flow2{background-color: rgb(201, 201, 201);} "));
+    }
+
+    void flowLimitTexts_data()
+    {
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<double>("min");
+        QTest::addColumn<double>("max");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("flow 1") << 1 << 8.0 << 12.0 << QStringList{"Flow1,(8)(12)", "8", "12"};
+        QTest::newRow("six digits, shorter form") << 2 << 1.23456789 << 1234567.0
+                                                  << QStringList{"Flow2,(1.23457)(1.23457e+06)", "1.23457", "1.23457e+06"};
+        QTest::newRow("5 ± 5 has no lower limit") << 1 << 0.0 << 10.0 << QStringList{"Flow1 ", "---", "---"};
+        QTest::newRow("none") << 2 << 0.0 << 0.0 << QStringList{"Flow2 ", "---", "---"};
+        QTest::newRow("negative limits count") << 1 << -2.0 << 2.0 << QStringList{"Flow1,(-2)(2)", "-2", "2"};
+    }
+    void flowLimitTexts()
+    {
+        QFETCH(int, channel);
+        QFETCH(double, min);
+        QFETCH(double, max);
+        QFETCH(QStringList, expected);
+        const FlowLimitTexts texts = runcheck::flowLimitTexts(channel, min, max);
+        QCOMPARE((QStringList{texts.label, texts.minText, texts.maxText}), expected);
+    }
+
+    void stateLabels_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("0 leaves it") << 0 << 0 << QString();
+        QTest::newRow("1") << 1 << 0 << "set RPM and 12-24 relay\nstart Inv\n wait 5 sec";
+        QTest::newRow("1 Italian") << 1 << 2 << QString::fromUtf8("Impostare GIRI e 12-24 relè attendere Invio 5 sec");
+        QTest::newRow("2 Russian shows English") << 2 << 1 << "RPM set\n wait 3 sec";
+        QTest::newRow("3 frequency and duty") << 3 << 2 << "set LP1 LP2 freq\n1000  35\n wait 10 sec";
+        QTest::newRow("4 Italian") << 4 << 2 << "attendi x impostare LP1 LP2 freq e corrente attendi 3 sec";
+        QTest::newRow("5") << 5 << 0 << "Setting HP\n wait 15 sec";
+        QTest::newRow("6") << 6 << 0 << "Check for set HP\n wait 1 sec";
+        QTest::newRow("7 step time") << 7 << 0 << "Test plan begin,\n RPM and HP OK\n wait 25 sec";
+        QTest::newRow("7 Italian") << 7 << 2 << "Inizio test, RPM e HP OK attendere25 sec";
+        QTest::newRow("8 unknown code") << 8 << 6 << "Test Plan end";
+        QTest::newRow("9 is no state") << 9 << 0 << QString();
+    }
+    void stateLabels()
+    {
+        QFETCH(int, state);
+        QFETCH(int, language);
+        QFETCH(QString, label);
+        TestStep step;
+        step.lp1Pwm = 1000;
+        step.lp1Duty = 35;
+        step.stepTime = 25;
+        const std::optional<QString> shown = RunTexts::stateLabel(state, language, step);
+        QCOMPARE(shown.has_value(), !label.isNull());
+        if (shown)
+            QCOMPARE(*shown, label);
+        QCOMPARE(RunTexts::countdownLabel(5), QStringLiteral("Time 5"));
+    }
+
+    void boxTextsFallBackToEnglish_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("start, Italian") << RunTexts::startTitle.pick(2) << "Sart test";
+        QTest::newRow("start, unknown") << RunTexts::startText.pick(3) << "Test begin";
+        QTest::newRow("started, Russian") << RunTexts::started.pick(1) << "test plan started";
+        QTest::newRow("step end, unknown") << RunTexts::stepEndInformative.pick(-1)
+                                           << "End of current step, going to the next";
+        QTest::newRow("all steps, Russian") << RunTexts::allStepsText.pick(1)
+                                            << QString::fromUtf8("Все тест планы пройдены");
+        QTest::newRow("all steps, unknown") << RunTexts::allStepsTitle.pick(4) << "All steps completed";
+    }
+    void boxTextsFallBackToEnglish()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(text, expected);
+    }
+};
+
+KORVANE_TEST_MAIN(TestRunChecks)
+#include "tst_runchecks.moc"

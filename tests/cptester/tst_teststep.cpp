@@ -1,0 +1,265 @@
+// The current-step values: every rule of the step loader on one table, the
+// steps it refuses, its log lines, the step order of the exchange sort with
+// its ties, and the per-step results of plans beyond a hundred steps.
+
+#include "support/testsupport.h"
+
+#include "cptester/teststep.h"
+#include "runfixtures.h"
+
+using korvanetest::LogCapture;
+using runfixtures::Fields;
+
+Q_DECLARE_METATYPE(Fields)
+
+namespace {
+
+// Every value of a TestStep in one line, so a failing row shows them all.
+QString dump(const TestStep& s)
+{
+    return QStringLiteral("hp %1 left %2 rpm %3 time %4 volts %5 lp1 %6Hz %7% %8A lp2 %9Hz %10% %11A "
+                          "flow1 %12..%13 flow2 %14..%15 temp %16 hold %17")
+        .arg(s.hpMpa).arg(s.leftRotation).arg(s.stepRpm).arg(s.stepTime).arg(s.supplyVolts)
+        .arg(s.lp1Pwm).arg(s.lp1Duty).arg(s.lp1Current).arg(s.lp2Pwm).arg(s.lp2Duty).arg(s.lp2Current)
+        .arg(s.flow1Min).arg(s.flow1Max).arg(s.flow2Min).arg(s.flow2Max).arg(s.temperature).arg(s.holdOutputs);
+}
+
+// The values runStep("step") gives in a plain right-turning plan.
+TestStep plainValues()
+{
+    TestStep s;
+    s.hpMpa = 160;
+    s.stepRpm = 1500;
+    s.stepTime = 60;
+    s.supplyVolts = 12;
+    s.lp1Pwm = 1000;
+    s.lp1Current = 1.25;
+    s.lp2Pwm = 1000;
+    s.lp2Current = 0.8;
+    s.flow1Min = 8;
+    s.flow1Max = 12;
+    s.flow2Min = 4;
+    s.flow2Max = 6;
+    s.temperature = 40;
+    s.holdOutputs = 1;
+    return s;
+}
+
+QStringList namesOf(const TestPlanSteps& steps)
+{
+    QStringList names;
+    for (const TestPlanStep& step : steps)
+        names << step.at(3);
+    return names;
+}
+
+TestPlanSteps stepsWithKeys(const QStringList& keys)
+{
+    TestPlanSteps steps;
+    for (int i = 0; i < keys.size(); ++i)
+        steps << runfixtures::step({{2, keys.at(i)}, {3, QString(QChar('A' + i))}});
+    return steps;
+}
+
+} // namespace
+
+class TestTestStep : public QObject {
+    Q_OBJECT
+private slots:
+    void loadsRules_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<Fields>("fields");
+        QTest::addColumn<QString>("partNumber");
+        QTest::addColumn<QString>("testType");
+        QTest::addColumn<QString>("expected");
+
+        const QString part = QStringLiteral("0445010001");
+        auto with = [](std::function<void(TestStep&)> change) {
+            TestStep s = plainValues();
+            change(s);
+            return dump(s);
+        };
+        QTest::newRow("plain") << "step" << Fields() << part << "CP1 R" << dump(plainValues());
+        QTest::newRow("L turns left") << "step" << Fields() << part << "CP1 L"
+                                      << with([](TestStep& s) { s.leftRotation = true; });
+        QTest::newRow("l does not") << "step" << Fields() << part << "cp1 l" << dump(plainValues());
+        QTest::newRow("zme takt lasts 10 s") << "pump zme takt 1" << Fields() << part << "CP1"
+                                             << with([](TestStep& s) { s.stepTime = 10; });
+        QTest::newRow("ZME TAKT lasts 60 s") << "ZME TAKT" << Fields() << part << "CP1" << dump(plainValues());
+        QTest::newRow("embeddded runs its own time")
+            << "zme takt" << Fields{{114, "embeddded"}, {116, "25"}} << part << "CP1"
+            << with([](TestStep& s) { s.stepTime = 25; });
+        QTest::newRow("embeddded with 0 s") << "step" << Fields{{114, "embeddded"}, {116, "0"}} << part << "CP1"
+                                            << with([](TestStep& s) { s.stepTime = 0; });
+        QTest::newRow("embedded is not the mark") << "step" << Fields{{114, "embedded"}, {116, "25"}} << part
+                                                  << "CP1" << dump(plainValues());
+        QTest::newRow("zero any case runs LP1 at 1000 Hz")
+            << "Flow ZeRo" << Fields{{102, "2500"}} << part << "CP1" << dump(plainValues());
+        QTest::newRow("LP1 frequency from its field") << "step" << Fields{{102, "2500"}} << part << "CP1"
+                                                      << with([](TestStep& s) { s.lp1Pwm = 2500; });
+        QTest::newRow("HP0 currents are duties")
+            << "step" << Fields{{104, "35.7"}, {15, "12.9"}} << "HP0-4471" << "CP1"
+            << with([](TestStep& s) {
+                   s.lp1Duty = 35;
+                   s.lp1Current = 0;
+                   s.lp2Duty = 12;
+                   s.lp2Current = 0;
+               });
+        QTest::newRow("hp0 in lower case is no HP0 plan")
+            << "step" << Fields{{104, "35.7"}} << "hp0-4471" << "CP1"
+            << with([](TestStep& s) { s.lp1Current = 35.7; });
+        QTest::newRow("CR/CP2 duty 100 - field, negative keeps the current")
+            << "step" << Fields{{84, "30.5"}, {92, "120"}} << part << "CR/CP2"
+            << with([](TestStep& s) {
+                   s.lp1Duty = 69;
+                   s.lp1Current = 0;
+               });
+        QTest::newRow("CR/CP2 without inputs drives 100 %") << "step" << Fields() << part << "CR/CP2 L"
+                                                           << with([](TestStep& s) {
+                                                                  s.leftRotation = true;
+                                                                  s.lp1Duty = 100;
+                                                                  s.lp1Current = 0;
+                                                                  s.lp2Duty = 100;
+                                                                  s.lp2Current = 0;
+                                                              });
+        QTest::newRow("cr/cp2 in lower case is none") << "step" << Fields{{84, "30"}} << part << "cr/cp2"
+                                                      << dump(plainValues());
+        QTest::newRow("HP0 then CR/CP2: a negative duty keeps HP0's")
+            << "step" << Fields{{104, "35.7"}, {84, "120"}, {92, "40"}} << "HP0" << "CR/CP2"
+            << with([](TestStep& s) {
+                   s.lp1Duty = 35;
+                   s.lp1Current = 0;
+                   s.lp2Duty = 60;
+                   s.lp2Current = 0;
+               });
+        QTest::newRow("texts that are no number give 0")
+            << "step" << Fields{{7, "fast"}, {13, "x"}, {48, "16O"}, {115, ""}, {110, "yes"}} << part << "CP1"
+            << with([](TestStep& s) {
+                   s.stepRpm = 0;
+                   s.flow1Min = -2;
+                   s.flow1Max = 2;
+                   s.hpMpa = 0;
+                   s.temperature = 0;
+                   s.holdOutputs = 0;
+               });
+        QTest::newRow("a damaged plan's huge input is held")
+            << "step" << Fields{{84, "1e300"}} << part << "CR/CP2" << with([](TestStep& s) {
+                   s.lp2Duty = 100;
+                   s.lp2Current = 0;
+               });
+    }
+    void loadsRules()
+    {
+        QFETCH(QString, name);
+        QFETCH(Fields, fields);
+        QFETCH(QString, partNumber);
+        QFETCH(QString, testType);
+        QFETCH(QString, expected);
+        const TestPlanSteps steps{runfixtures::runStep(name, 1, fields)};
+        TestStep current;
+        QVERIFY(loadStep(current, steps, 0, runfixtures::info(partNumber, testType)));
+        QCOMPARE(dump(current), expected);
+    }
+
+    void refusesSteps_data()
+    {
+        QTest::addColumn<TestPlanSteps>("steps");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<TestPlanInfo>("info");
+        const TestPlanSteps one{runfixtures::runStep(QStringLiteral("other"))};
+        QTest::newRow("119 fields") << TestPlanSteps{TestPlanStep(runfixtures::runStep("other").mid(0, 119))} << 0
+                                    << runfixtures::info();
+        QTest::newRow("info without its test type") << one << 0 << TestPlanInfo(runfixtures::info().mid(0, 3));
+        QTest::newRow("empty info") << one << 0 << TestPlanInfo();
+        QTest::newRow("index past the plan") << one << 1 << runfixtures::info();
+        QTest::newRow("negative index") << one << -1 << runfixtures::info();
+        QTest::newRow("empty plan") << TestPlanSteps() << 0 << runfixtures::info();
+    }
+    void refusesSteps()
+    {
+        QFETCH(TestPlanSteps, steps);
+        QFETCH(int, index);
+        QFETCH(TestPlanInfo, info);
+        TestStep current = plainValues();
+        LogCapture log;
+        QVERIFY(!loadStep(current, steps, index, info));
+        QCOMPARE(dump(current), dump(plainValues()));
+        QVERIFY(log.lines().isEmpty());
+    }
+
+    void fourInfoEntriesAreEnough()
+    {
+        TestStep current;
+        QVERIFY(loadStep(current, {runfixtures::runStep("s")}, 0, TestPlanInfo(runfixtures::info("p", "CP1 L").mid(0, 4))));
+        QVERIFY(current.leftRotation);
+    }
+
+    void logsTheStep()
+    {
+        LogCapture log;
+        TestStep current;
+        QVERIFY(loadStep(current, {runfixtures::runStep("Zero delivery", 1, {{84, "30.5"}, {92, "120"}})}, 0,
+                         runfixtures::info("p", "CR/CP2")));
+        QCOMPARE(log.lines(), QStringList({"==============================", "Zero delivery", "zero",
+                                           "pmw1 pwm2 69 -20"}));
+    }
+
+    void sortsLikeThePlanAlwaysDid_data()
+    {
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("3 1 10 x") << QStringList{"3", "1", "10", "x"} << QStringList{"D", "B", "A", "C"};
+        QTest::newRow("ties 2 2 1") << QStringList{"2", "2", "1"} << QStringList{"C", "B", "A"};
+        // A stable sort would give B D A C.
+        QTest::newRow("ties 2 1 2 1") << QStringList{"2", "1", "2", "1"} << QStringList{"B", "D", "C", "A"};
+        QTest::newRow("sorted stays") << QStringList{"1", "1", "2"} << QStringList{"A", "B", "C"};
+        QTest::newRow("one") << QStringList{"7"} << QStringList{"A"};
+        QTest::newRow("empty plan") << QStringList() << QStringList();
+    }
+    void sortsLikeThePlanAlwaysDid()
+    {
+        QFETCH(QStringList, keys);
+        QFETCH(QStringList, expected);
+        TestPlanSteps steps = stepsWithKeys(keys);
+        sortSteps(steps);
+        QCOMPARE(namesOf(steps), expected);
+    }
+
+    void shortStepSortsAsZero()
+    {
+        TestPlanSteps steps{runfixtures::step({{2, "5"}, {3, "five"}}), TestPlanStep{"only", "two"}};
+        sortSteps(steps);
+        QCOMPARE(steps.at(0), (TestPlanStep{"only", "two"}));
+    }
+
+    void resultsOfLongPlans()
+    {
+        RunResults results;
+        QCOMPARE(results.size(), 100);
+        QVERIFY(results.entry(99));
+        QVERIFY(!results.entry(100));
+        QVERIFY(!results.entry(-1));
+        results.entry(7)->flow1Result = 9.5;
+
+        results.fitPlan(150);
+        QCOMPARE(results.size(), 150);
+        QCOMPARE(results.at(7).flow1Result, 9.5);
+        results.entry(149)->hpResult = 1600;
+        results.entry(149)->flow2Checked = true;
+        QVERIFY(!results.entry(150));
+        results.clear(150);
+        QCOMPARE(results.at(150).hpResult, 0.0);
+        QCOMPARE(results.at(149).hpResult, 1600.0);
+
+        results.fitPlan(20);
+        QCOMPARE(results.size(), 150);
+        results.clear(149);
+        QCOMPARE(results.at(149).hpResult, 0.0);
+        QVERIFY(!results.at(149).flow2Checked);
+        QCOMPARE(results.at(7).flow1Result, 9.5);
+    }
+};
+
+KORVANE_TEST_MAIN(TestTestStep)
+#include "tst_teststep.moc"

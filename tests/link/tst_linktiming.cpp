@@ -1,0 +1,93 @@
+// The link's pauses, measured with generous tolerances, and the hidapi load
+// counter of a fresh process. A process of its own: the counter starts here.
+
+#include "panels/standinpanel.h"
+#include "support/simstand.h"
+#include "support/stdoutcapture.h"
+#include "support/testsupport.h"
+
+#include "link/usbprot.h"
+
+#include <QElapsedTimer>
+
+using korvanetest::LogCapture;
+using korvanetest::SimStand;
+using korvanetest::StdoutCapture;
+using korvanetest::TempAppDir;
+
+namespace {
+
+// A stand-in panel whose reconnect the test may run.
+class ReconnectingPanel : public StandInPanel {
+public:
+    ReconnectingPanel() : StandInPanel(StandInPanel::flowMeter()) {}
+    using DevicePanel::reconnectAfterFailedExchange;
+};
+
+} // namespace
+
+class TestLinkTiming : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempAppDir> dir;
+    std::unique_ptr<SimStand> stand;
+    int board = -1;
+
+private slots:
+    // Before anything else in this process: the first library found counts 1.
+    void initTestCase()
+    {
+        dir = std::make_unique<TempAppDir>();
+        stand = std::make_unique<SimStand>(*dir);
+        QVERIFY2(stand->isValid(), qPrintable(stand->errorString()));
+        board = stand->plug(0x1251, 0x5201, "echo");
+        QCOMPARE(HidApi::loadCounter, 0);
+        LogCapture log;
+        StdoutCapture quiet;
+        UsbProt usb(nullptr, 0x1251, 0x5201);
+        QCOMPARE(usb.open(), 0);
+        QVERIFY2(log.contains("hid_counter = 1"), qPrintable(log.lines().join('|')));
+    }
+
+    void cleanupTestCase()
+    {
+        stand.reset();
+        dir.reset();
+    }
+
+    // One exchange holds 10 ms between the report out and the report in.
+    void theUsbExchangePauses10Ms()
+    {
+        StdoutCapture quiet;
+        UsbProt usb(nullptr, 0x1251, 0x5201);
+        QCOMPARE(usb.open(), 0);
+        QCOMPARE(UsbProt::pauseMs, 10);
+        for (int round = 0; round < 3; ++round) {
+            QElapsedTimer took;
+            took.start();
+            QCOMPARE(usb.write(reinterpret_cast<const uint8_t*>("abc"), 3), 0);
+            const qint64 ms = took.elapsed();
+            QVERIFY2(ms >= 10 && ms < 10 + 250, qPrintable(QString::number(ms)));
+        }
+    }
+
+    // After a failed USB exchange the link is closed and reopened after a
+    // short pause: 200 ms unless a test says otherwise.
+    void theReconnectPausesAbout200Ms()
+    {
+        QCOMPARE(DevicePanel::reconnectPauseMs(), 200);
+        StdoutCapture quiet;
+        ReconnectingPanel panel;
+        QVERIFY(panel.isConnected());
+        QElapsedTimer took;
+        took.start();
+        panel.reconnectAfterFailedExchange();
+        const qint64 ms = took.elapsed();
+        QVERIFY2(ms >= 200 && ms < 200 + 1000, qPrintable(QString::number(ms)));
+        QVERIFY(panel.isConnected());
+        QCOMPARE(stand->openHandles(board), 1);
+    }
+};
+
+KORVANE_TEST_MAIN(TestLinkTiming)
+#include "tst_linktiming.moc"
