@@ -5,6 +5,7 @@
 #include "base/platform.h"
 #include "base/seams.h"
 #include "cpfm/cpfm.h"
+#include "cpfm/cpfmsettings.h"
 #include "link/connection.h"
 #include "link/deviceconfig.h"
 #include "tnvd/tnvd.h"
@@ -224,6 +225,8 @@ void MainWindow::setLanguage(int language)
     // The panels take the code in every case.
     if (tnvd)
         tnvd->setLanguage(language);
+    if (cpfm)
+        cpfm->setLanguage(language);
 }
 
 QString MainWindow::loadStyleSheet(QWidget* parent, const QString& name)
@@ -318,7 +321,10 @@ void MainWindow::on_actSettingsTnvd_Clicked(bool checked)
     tnvd->on_Settings_Clicked(checked);
 }
 
-void MainWindow::on_actSettingsCPFM_Clicked(bool) {}
+void MainWindow::on_actSettingsCPFM_Clicked(bool checked)
+{
+    cpfm->openCalibrations(checked);
+}
 void MainWindow::on_actSettingsCPTester_Clicked(bool) {}
 void MainWindow::on_actSettingsForAll(bool) {}
 void MainWindow::on_actSettingsEn_Clicked(bool) {}
@@ -368,6 +374,9 @@ void MainWindow::loadPanelSettings()
 {
     tnvd->connection()->loadSettings(QStringLiteral("./config.ini"));
     tnvd->announceComPorts();
+    // Read before anything can save it: the panel writes the group back
+    // when it is destroyed.
+    cpfm->settingsDialog()->loadSettings(QStringLiteral("./config.ini"));
     cpfm->announceComPorts();
 }
 

@@ -35,6 +35,16 @@ bool setCaption(QWidget* widget, const QString& text)
     return false;
 }
 
+// The widget of that name in root's own window: a dialog the window owns
+// may use the same names for its own objects.
+QWidget* ownWidget(QWidget* root, const QString& name)
+{
+    for (QWidget* widget : root->findChildren<QWidget*>(name))
+        if (widget->window() == root->window())
+            return widget;
+    return nullptr;
+}
+
 } // namespace
 
 int applyCaptions(QWidget* root, const CaptionRow* rows, size_t count, int language)
@@ -43,7 +53,7 @@ int applyCaptions(QWidget* root, const CaptionRow* rows, size_t count, int langu
         return 0;
     int found = 0;
     for (size_t i = 0; i < count; ++i) {
-        auto* widget = root->findChild<QWidget*>(QString::fromLatin1(rows[i].objectName));
+        QWidget* widget = ownWidget(root, QString::fromLatin1(rows[i].objectName));
         if (widget && setCaption(widget, rows[i].text.pick(language)))
             ++found;
     }

@@ -4,6 +4,7 @@
 //
 //     bench_links [exchanges]     (default 100)
 
+#include "../simusb.h"
 #include "../timing.h"
 #include "base/seams.h"
 #include "link/uartprot.h"
@@ -45,13 +46,8 @@ void report(const char* link, double pauseMs, const Timing& t)
 
 bool benchUsb(int count)
 {
-    QTemporaryDir dir;
-    if (!QFile::copy(QStringLiteral(KORVANE_SIM_HIDAPI_PATH), dir.filePath(QStringLiteral("libhidapi.so"))))
-        return false;
-    setAppDir(dir.path());
-    QLibrary stand(dir.filePath(QStringLiteral("hidapi")));
-    auto plug = reinterpret_cast<decltype(&simstand_plug)>(stand.resolve("simstand_plug"));
-    if (!plug || plug(0x1251, 0x5201, "echo") < 0)
+    SimUsbFolder folder;
+    if (!folder.plug(0x1251, 0x5201, "echo"))
         return false;
     UsbProt usb(nullptr, 0x1251, 0x5201);
     if (usb.open() != 0)
@@ -64,7 +60,6 @@ bool benchUsb(int count)
         usb.read(data, length);
         return sent == 0 && length == 256 && data[2] == 'E';
     });
-    setAppDir(QString());
     if (t.meanMs == 0)
         return false;
     report("USB", UsbProt::pauseMs, t);
@@ -98,7 +93,7 @@ bool benchSerial(int count)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int count = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 100;
+    const int count = countArgument(argc, argv, 1, 100);
     std::printf("%d exchanges per link against the simulated stand\n", count);
     bool ok = benchUsb(count);
     if (!ok)

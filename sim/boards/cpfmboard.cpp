@@ -3,7 +3,9 @@
 #include "../simcrc.h"
 #include "boardbytes.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace sim {
 
@@ -59,16 +61,53 @@ uint32_t CPFmBoard::flowNow(const char* input, double phaseShift) const
 {
     const double swing = m_inputs.at("noise") * std::sin(2 * kPi * m_seconds / kDriftPeriodSeconds + phaseShift);
     const double flow = m_inputs.at(input) + swing;
-    return flow <= 0 ? 0u : uint32_t(std::lround(flow));
+    // The counter saturates: a flow beyond it reads as its largest value.
+    constexpr double kLargest = std::numeric_limits<uint32_t>::max();
+    if (flow <= 0)
+        return 0;
+    return flow >= kLargest ? uint32_t(kLargest) : uint32_t(std::llround(flow));
+}
+
+int CPFmBoard::hundredthsNow(const char* input) const
+{
+    const double hundredths = std::round(m_inputs.at(input) * 100);
+    return int(std::clamp<double>(hundredths, std::numeric_limits<int16_t>::min(),
+                                  std::numeric_limits<int16_t>::max()));
+}
+
+bool CPFmBoard::setInput(const std::string& name, double value)
+{
+    // The kept words can be set like a meter calibrated elsewhere.
+    size_t word = 0;
+    if (storedWord(name, word)) {
+        m_stored[word] = uint16_t(std::clamp(value, 0.0, 65535.0));
+        return true;
+    }
+    return Board::setInput(name, value);
+}
+
+bool CPFmBoard::storedWord(const std::string& name, size_t& word)
+{
+    return wordOf("stored", name, word);
+}
+
+bool CPFmBoard::wordOf(const std::string& prefix, const std::string& name, size_t& word)
+{
+    if (name.compare(0, prefix.size(), prefix) != 0 || name.size() == prefix.size())
+        return false;
+    const std::string digits = name.substr(prefix.size());
+    if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 2)
+        return false;
+    word = size_t(std::stoi(digits));
+    return word < kCalibrationWords;
 }
 
 Bytes CPFmBoard::status(bool acknowledged) const
 {
     Bytes s(kStatusSize, 0);
-    const auto hundredths = [this](const char* name) { return int(std::lround(m_inputs.at(name) * 100)); };
-    put16(s, 0, hundredths("temperature1"));
+    put16(s, 0, hundredthsNow("temperature1"));
     put32(s, 2, flowNow("flow1", 0));
-    put16(s, 6, hundredths("temperature2"));
+    put16(s, 6, hundredthsNow("temperature2"));
     put32(s, 8, flowNow("flow2", 2.1));
     // Two bytes the host never reads; not zero, so a misread shows.
     s[12] = 0xA5;
@@ -96,17 +135,13 @@ bool CPFmBoard::value(const std::string& name, double& out) const
         out = m_request.command;
         return true;
     }
-    for (const char* stem : {"request", "stored"}) {
-        const std::string prefix(stem);
-        if (name.compare(0, prefix.size(), prefix) != 0 || name.size() == prefix.size())
-            continue;
-        const std::string digits = name.substr(prefix.size());
-        if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 2)
-            return false;
-        const size_t word = size_t(std::stoi(digits));
-        if (word >= kCalibrationWords)
-            return false;
-        out = prefix == "stored" ? m_stored[word] : m_request.calibration[word];
+    size_t word = 0;
+    if (storedWord(name, word)) {
+        out = m_stored[word];
+        return true;
+    }
+    if (wordOf("request", name, word)) {
+        out = m_request.calibration[word];
         return true;
     }
     return Board::value(name, out);

@@ -10,6 +10,9 @@
 // (degC), "sensor" (the active-sensor byte as sent, 0 the first sensor),
 // "noise" (mL/min: each flow drifts this far around its input, slowly; 0 for
 // exact values), "acknowledge" (1 takes calibration writes, 0 ignores them).
+// "stored0".."stored12" set the kept calibration words, as if the meter had
+// been calibrated elsewhere. Flows beyond the 32-bit counter read as its
+// largest value, temperatures beyond the 16-bit field as its ends.
 // Values (value): the inputs above, "exchanges", "writes" (calibration writes
 // taken), what the last request held: "command", "request0".."request12", and
 // "stored0".."stored12" (the kept calibration).
@@ -30,6 +33,7 @@ public:
     CPFmBoard();
 
     Bytes answer(const Bytes& request) override;
+    bool setInput(const std::string& name, double value) override;
     bool value(const std::string& name, double& out) const override;
 
 private:
@@ -39,6 +43,10 @@ private:
     };
     static Request decodeRequest(const Bytes& bytes);
     uint32_t flowNow(const char* input, double phaseShift) const;
+    int hundredthsNow(const char* input) const;
+    // The word `name` names after `prefix` ("stored7": 7), if any.
+    static bool wordOf(const std::string& prefix, const std::string& name, size_t& word);
+    static bool storedWord(const std::string& name, size_t& word);
     Bytes status(bool acknowledged) const;
 
     Request m_request;

@@ -4,7 +4,12 @@
 
 #include "support/testsupport.h"
 
+#include "cpfm/cpfmblocks.h"
+
+#include <QAbstractButton>
 #include <QByteArray>
+#include <QLabel>
+#include <QMap>
 #include <cstdint>
 
 namespace cpfmtest {
@@ -45,6 +50,46 @@ inline QByteArray handMadeStatus(uint16_t acknowledgement = 0x0201)
 inline uint16_t handMadeCalibration(int word)
 {
     return uint16_t((0x30 + word) << 8 | (0x10 + word));
+}
+
+// The words a meter leaves the factory with: 500, and 1000 for the
+// switch-over value.
+inline CPFmCalibration factoryCalibration()
+{
+    CPFmCalibration words;
+    words.fill(500);
+    words[12] = 1000;
+    return words;
+}
+
+// One row of a window's texts: the object and its English, Russian and
+// Italian text.
+struct Caption {
+    const char* object;
+    const char* texts[3];
+};
+
+// The rows of a test run once per language: column "language", 0 to 2.
+inline void addLanguageRows()
+{
+    QTest::addColumn<int>("language");
+    QTest::newRow("English") << 0;
+    QTest::newRow("Russian") << 1;
+    QTest::newRow("Italian") << 2;
+}
+
+// Every label's and button's text in the window of `w` (not in the dialogs
+// it owns, whose objects may have the same names), by object name.
+inline QMap<QString, QString> windowTexts(const QWidget& w)
+{
+    QMap<QString, QString> texts;
+    for (const QLabel* label : w.findChildren<QLabel*>())
+        if (label->window() == w.window())
+            texts.insert(label->objectName(), label->text());
+    for (const QAbstractButton* button : w.findChildren<QAbstractButton*>())
+        if (button->window() == w.window())
+            texts.insert(button->objectName(), button->text());
+    return texts;
 }
 
 } // namespace cpfmtest

@@ -1,0 +1,161 @@
+#include "cpfm/cpfmsettings.h"
+#include "ui_cpfmsettings.h"
+
+#include "base/log.h"
+#include "base/messagebox.h"
+#include "base/seams.h"
+#include "base/windowtexts.h"
+
+#include <QFileInfo>
+#include <QSettings>
+#include <QSpinBox>
+
+namespace {
+
+const char* const kFactoryFile = "cpfm.ini";
+
+// The captions the language switch sets; the window title, the two headings
+// and the "default" button keep the form's texts.
+const CaptionRow kCaptions[] = {
+    {"label_7", {"FlowMeter 1", "расходомер 1", "Flussometro 1"}},
+    {"label_2", {"litr", "литры", "Litri"}},
+    {"label", {"value", "значение", "Valore"}},
+    {"label_9",
+     {"Flow meter\nconfig. Point 1\n[imp/l]:", "Конфиг. датчика\nпотока. Точка 1\n[имп/л]:",
+      "Flussometro \nconfig. Punto 1\n [imp/l]:"}},
+    {"label_12",
+     {"Flow meter\nconfig. Point 2\n[imp/l]:", "Конфиг. датчика\nпотока. Точка 2\n[имп/л]:",
+      "Flussometro \nconfig. Punto 2\n [imp/l]:"}},
+    {"label_15", {"FlowMeter 2", "расходомер 2", "Flussometro 2"}},
+    {"label_3", {"litr", "литры", "Litri"}},
+    {"label_4", {"value", "значение", "Valore"}},
+    {"label_10",
+     {"Flow meter\nconfig. Point 1\n[imp/l]:", "Конфиг. датчика\nпотока. Точка 1\n[имп/л]:",
+      "Flussometro \nconfig. Punto 1\n [imp/l]:"}},
+    {"label_11",
+     {"Flow meter\nconfig. Point 2\n[imp/l]:", "Конфиг. датчика\nпотока. Точка 2\n[имп/л]:",
+      "Flussometro \nconfig. Punto 2\n [imp/l]:"}},
+    {"label_8", {"FlowMeter 3", "расходомер 3", "Flussometro 3"}},
+    {"label_17",
+     {"Flow meter\nconfig. Point 1\n[imp/l]:", "Конфиг. датчика\nпотока. Точка 1\n[имп/л]:",
+      "Flussometro \nconfig. Punto 1\n [imp/l]:"}},
+    {"label_19",
+     {"Flow meter\nconfig. Point 2\n[imp/l]:", "Конфиг. датчика\nпотока. Точка 2\n[имп/л]:",
+      "Flussometro \nconfig. Punto 2\n [imp/l]:"}},
+    {"label_18",
+     {"Switch\n flowmeter value.\nsw [ml/s]", "Значение\nпереключения\nдатчиков потока.\nsw [мл/c]",
+      "Cambio valore\n misuratore di flusso\nsw [ml/s]"}},
+};
+
+QString statusName(QSettings::Status status)
+{
+    switch (status) {
+    case QSettings::NoError:
+        return QStringLiteral("NoError");
+    case QSettings::AccessError:
+        return QStringLiteral("AccessError");
+    case QSettings::FormatError:
+        return QStringLiteral("FormatError");
+    }
+    return QString::number(int(status));
+}
+
+} // namespace
+
+CPFmSettings::CPFmSettings(QWidget* parent)
+    : QDialog(parent)
+    , ui(new Ui::CPFmSettings)
+{
+    ui->setupUi(this);
+    for (int i = 0; i < kCPFmCalibrationWords; ++i) {
+        QSpinBox* box = findChild<QSpinBox*>(QLatin1String(cpfmWordRule(i).spinBox));
+        m_spinBoxes[size_t(i)] = box;
+        connect(box, &QSpinBox::editingFinished, this, &CPFmSettings::outputChanged);
+    }
+}
+
+CPFmSettings::~CPFmSettings()
+{
+    delete ui;
+}
+
+QString CPFmSettings::resolvedPath(const QString& path)
+{
+    return QFileInfo(path).isAbsolute() ? path : appPath(path);
+}
+
+void CPFmSettings::outputChanged()
+{
+    for (int i = 0; i < kCPFmCalibrationWords; ++i) {
+        if (sender() != m_spinBoxes[size_t(i)])
+            continue;
+        const auto value = uint16_t(m_spinBoxes[size_t(i)]->value());
+        // Leaving a box without changing it is no edit: a word the box could
+        // not show stays the meter's own.
+        if (value != m_record[size_t(i)]) {
+            m_record[size_t(i)] = value;
+            m_edited.set(size_t(i));
+        }
+        return;
+    }
+    logLine(QStringLiteral("CpFMSettings [Warn] Unknown sender"));
+}
+
+void CPFmSettings::loadSettings(const QString& path)
+{
+    if (!path.isEmpty()) {
+        QSettings ini(resolvedPath(path), QSettings::IniFormat);
+        ini.setIniCodec("UTF-8");
+        m_record = readCalibration(ini);
+    }
+    m_edited.reset();
+    showRecord();
+}
+
+void CPFmSettings::showRecord()
+{
+    for (int i = 0; i < kCPFmCalibrationWords; ++i) {
+        QSpinBox* box = m_spinBoxes[size_t(i)];
+        const QSignalBlocker quiet(box);
+        box->setValue(m_record[size_t(i)]);
+        // The record holds what the box shows, never a value it cannot.
+        m_record[size_t(i)] = uint16_t(box->value());
+    }
+}
+
+bool CPFmSettings::saveSettings(const QString& path)
+{
+    const QString file = resolvedPath(path);
+    QSettings ini(file, QSettings::IniFormat);
+    ini.setIniCodec("UTF-8");
+    writeCalibration(ini, m_record);
+    ini.sync();
+    if (ini.status() == QSettings::NoError)
+        return true;
+    logLine(QStringLiteral("CpFMSettings [Warn] ") + file + QStringLiteral(" not written: ")
+            + statusName(ini.status()));
+    return false;
+}
+
+void CPFmSettings::on_pushButton_default_clicked()
+{
+    logLine(QStringLiteral("cpfm.ini opened"));
+    const QString file = appPath(QLatin1String(kFactoryFile));
+    if (!QFileInfo(file).isFile()) {
+        msg::information(nullptr, QStringLiteral("Конфигурация"),
+                         QStringLiteral("Не найден файл конфигурации: cpfm.ini"));
+        // Without the factory values the words shown stay as they are: no
+        // default may take the place of a word the meter reported.
+        return;
+    }
+    QSettings ini(file, QSettings::IniFormat);
+    ini.setIniCodec("UTF-8");
+    m_record = readCalibration(ini);
+    m_edited.set();
+    showRecord();
+}
+
+void CPFmSettings::setLanguage(int language)
+{
+    applyCaptions(this, kCaptions, language);
+}
