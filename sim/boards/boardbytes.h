@@ -6,6 +6,7 @@
 #include "../board.h"
 
 #include <algorithm>
+#include <string>
 
 namespace sim {
 
@@ -32,6 +33,19 @@ inline void put32(Bytes& b, size_t at, uint32_t v)
 {
     for (size_t i = 0; i < 4; ++i)
         b[at + i] = uint8_t(v >> (8 * i));
+}
+
+// The number behind `prefix` in a value name such as "stored7", when the
+// name is exactly that and the number lies below `count`.
+inline bool indexedName(const std::string& name, const std::string& prefix, size_t count, size_t& index)
+{
+    if (name.compare(0, prefix.size(), prefix) != 0 || name.size() == prefix.size())
+        return false;
+    const std::string digits = name.substr(prefix.size());
+    if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 2)
+        return false;
+    index = size_t(std::stoi(digits));
+    return index < count;
 }
 
 } // namespace sim

@@ -96,17 +96,13 @@ bool CPFmBoard::value(const std::string& name, double& out) const
         out = m_request.command;
         return true;
     }
-    for (const char* stem : {"request", "stored"}) {
-        const std::string prefix(stem);
-        if (name.compare(0, prefix.size(), prefix) != 0 || name.size() == prefix.size())
-            continue;
-        const std::string digits = name.substr(prefix.size());
-        if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 2)
-            return false;
-        const size_t word = size_t(std::stoi(digits));
-        if (word >= kCalibrationWords)
-            return false;
-        out = prefix == "stored" ? m_stored[word] : m_request.calibration[word];
+    size_t word = 0;
+    if (indexedName(name, "request", kCalibrationWords, word)) {
+        out = m_request.calibration[word];
+        return true;
+    }
+    if (indexedName(name, "stored", kCalibrationWords, word)) {
+        out = m_stored[word];
         return true;
     }
     return Board::value(name, out);
