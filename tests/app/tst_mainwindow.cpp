@@ -45,6 +45,14 @@ QStringList actionTexts(MainWindow& w)
     return out;
 }
 
+// The application folder as a stand has it: with the injector database that
+// the CP tester's plan chooser reads when it is built (without one it says
+// so in a box).
+void addPlanDatabase(const TempAppDir& dir)
+{
+    dir.write("injectors_bosch.csv", "");
+}
+
 } // namespace
 
 class TestMainWindow : public QObject {
@@ -60,6 +68,7 @@ private slots:
     void formAndTitle()
     {
         TempAppDir dir;
+        addPlanDatabase(dir);
         dir.write("style.css", "QWidget{}");
         MainWindow w;
         QCOMPARE(w.windowTitle(), QStringLiteral("Korvane ver: 11-02-2020"));
@@ -75,6 +84,7 @@ private slots:
     void menusAndPositions()
     {
         TempAppDir dir;
+        addPlanDatabase(dir);
         dir.write("style.css", "");
         MainWindow w;
         const QList<QAction*> bar = w.menuBar()->actions();
@@ -98,6 +108,7 @@ private slots:
     void iconsAndShortcuts()
     {
         TempAppDir dir;
+        addPlanDatabase(dir);
         dir.write("style.css", "");
         MainWindow w;
         const QList<QAction*> file = barMenu(w, 0)->actions();
@@ -146,6 +157,7 @@ private slots:
         QFETCH(QStringList, menus);
         QFETCH(QStringList, actions);
         TempAppDir dir;
+        addPlanDatabase(dir);
         dir.write("style.css", "");
         MainWindow w;
         w.setLanguage(code);
@@ -164,6 +176,7 @@ private slots:
     void unknownLanguageChangesNothing()
     {
         TempAppDir dir;
+        addPlanDatabase(dir);
         dir.write("style.css", "");
         MainWindow w;
         w.setLanguage(0);
@@ -177,6 +190,7 @@ private slots:
     void styleSheetReadUpToFirstZero()
     {
         TempAppDir dir;
+        addPlanDatabase(dir);
         dir.write("style.css", QByteArray("QLabel { color: red; } /* ü */") + '\0' + QByteArray("garbage"));
         MainWindow w;
         QCOMPARE(w.loadStyleSheet(&w, "style.css"), QString::fromUtf8("QLabel { color: red; } /* ü */"));
@@ -187,6 +201,7 @@ private slots:
     void missingStyleSheetWarns()
     {
         TempAppDir dir;
+        addPlanDatabase(dir);
         MainWindow w;
         QCOMPARE(boxes().shown.size(), 1);
         const ShownBox box = boxes().shown.first();
@@ -201,6 +216,7 @@ private slots:
     void startupStatusMessage()
     {
         TempAppDir dir;
+        addPlanDatabase(dir);
         dir.write("style.css", "");
         sharedDeviceConfig().statusBarTimeout = 150;
         MainWindow w;
@@ -223,6 +239,7 @@ private slots:
         QFETCH(int, code);
         QFETCH(QString, title);
         TempAppDir dir;
+        addPlanDatabase(dir);
         dir.write("style.css", "");
         MainWindow w;
         w.setLanguage(code);
@@ -236,6 +253,7 @@ private slots:
     void saveKeepsExistingContent()
     {
         TempAppDir dir;
+        addPlanDatabase(dir);
         dir.write("style.css", "");
         const QString path = dir.write("kept.txt", "operator's notes\n");
         MainWindow w;
@@ -247,6 +265,7 @@ private slots:
     void saveThroughTheDialog()
     {
         TempAppDir dir;
+        addPlanDatabase(dir);
         dir.write("style.css", "");
         const QString path = dir.write("chosen.txt", "content");
         MainWindow w;
@@ -269,6 +288,7 @@ private slots:
     void saveAndOpenFailuresWarn()
     {
         TempAppDir dir;
+        addPlanDatabase(dir);
         dir.write("style.css", "");
         MainWindow w;
         const QString missingFolder = dir.filePath("no/such/folder/file.txt");
@@ -293,6 +313,7 @@ private slots:
     void reflashStartsFlasherAndExits()
     {
         TempAppDir dir;
+        addPlanDatabase(dir);
         dir.write("style.css", "");
         const QString marker = dir.filePath("started-in.txt");
         const QString script = dir.write("korvflash", QStringLiteral("#!/bin/sh\npwd > started-in.txt\n").toUtf8());
@@ -310,6 +331,7 @@ private slots:
     void reflashWithoutFlasherKeepsRunning()
     {
         TempAppDir dir;
+        addPlanDatabase(dir);
         dir.write("style.css", "");
         MainWindow w;
         w.setLanguage(0);
