@@ -6,6 +6,7 @@
 #include "cptester/cptesterlayout.h"
 #include "cptester/cptesterreadings.h"
 #include "cptester/cptestersettings.h"
+#include "cptester/cptestertexts.h"
 #include "link/connection.h"
 #include "link/deviceconfig.h"
 #include "testplan/cpgraph.h"
@@ -191,6 +192,7 @@ void CPTester::setLanguage(int code)
 {
     language = code;
     m_settingsDialog->setLanguage(code);
+    applyWidgetTexts(this, kCPTesterTexts, kCPTesterTexts + kCPTesterTextCount, code);
 }
 
 void CPTester::setTnvdButtonVisible(bool visible)
