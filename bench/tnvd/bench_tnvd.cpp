@@ -9,7 +9,7 @@
 //
 //     bench_tnvd [ticks] [seconds]      (defaults 50 and 10)
 
-#include "../timing.h"
+#include "../panelbench.h"
 #include "base/seams.h"
 #include "boards/tnvdboard.h"
 #include "link/deviceconfig.h"
@@ -37,14 +37,7 @@ constexpr double kPauseBeforeMs = 20;
 
 Timing timeTicks(Tnvd& bench, int ticks)
 {
-    std::vector<double> ms;
-    for (int i = 0; i < ticks; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        bench.RxTxHandler();
-        ms.push_back(double(clock.nsecsElapsed()) / 1e6);
-    }
-    return summarize(ms);
+    return timeCalls(ticks, [&bench] { bench.RxTxHandler(); });
 }
 
 void reportTick(const char* link, double pausesMs, const Timing& t)
@@ -53,60 +46,10 @@ void reportTick(const char* link, double pausesMs, const Timing& t)
                 t.meanMs, t.minMs, t.maxMs, pausesMs, t.meanMs - pausesMs);
 }
 
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// Polls at the panel's own period for `seconds`, and meanwhile posts a
-// zero-time event every 5 ms to see how long the loop keeps it waiting.
-void reportPolling(Tnvd& bench, double tickMs, int seconds)
-{
-    int ticks = 0;
-    QObject::connect(bench.exchangeTimer(), &QTimer::timeout, [&ticks] { ++ticks; });
-    // A 5 ms timer beside the panel's: the longest gap between two of its
-    // firings is the longest the window could not answer.
-    double worstGapMs = 0;
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    QElapsedTimer sinceLast;
-    sinceLast.start();
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        worstGapMs = std::max(worstGapMs, double(sinceLast.nsecsElapsed()) / 1e6);
-        sinceLast.restart();
-    });
-    probe.start(5);
-    bench.exchangeTimer()->start();
-
-    const double cpuBefore = cpuSeconds();
-    QElapsedTimer wall;
-    wall.start();
-    QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, qApp, &QCoreApplication::quit);
-    qApp->exec();
-    const double wallS = double(wall.nsecsElapsed()) / 1e9;
-    const double cpuS = cpuSeconds() - cpuBefore;
-    bench.exchangeTimer()->stop();
-    probe.stop();
-
-    const double blockedS = ticks * tickMs / 1000;
-    std::printf("polling every %d ms for %.1f s: %d ticks; GUI thread blocked %.1f%% of the time, free %.1f%%;\n"
-                "  CPU used %.2f s (%.1f%% of one core); longest the loop was held %.1f ms\n",
-                bench.exchangeTimer()->interval(), wallS, ticks, 100 * blockedS / wallS, 100 - 100 * blockedS / wallS,
-                cpuS, 100 * cpuS / wallS, worstGapMs);
-}
-
 bool benchUsb(int ticks, int seconds)
 {
     QTemporaryDir dir;
-    if (!QFile::copy(QStringLiteral(KORVANE_SIM_HIDAPI_PATH), dir.filePath(QStringLiteral("libhidapi.so"))))
-        return false;
-    setAppDir(dir.path());
-    QLibrary stand(dir.filePath(QStringLiteral("hidapi")));
-    auto plug = reinterpret_cast<decltype(&simstand_plug)>(stand.resolve("simstand_plug"));
-    if (!plug || plug(Tnvd::vendorId, Tnvd::productId, "tnvd") < 0)
+    if (!plugSimulatedBoard(dir, Tnvd::vendorId, Tnvd::productId, "tnvd"))
         return false;
     bool ok = false;
     {
@@ -115,7 +58,7 @@ bool benchUsb(int ticks, int seconds)
         if (bench.isConnected()) {
             const Timing t = timeTicks(bench, ticks);
             reportTick("USB", kPauseBeforeMs + UsbProt::pauseMs, t);
-            reportPolling(bench, t.meanMs, seconds);
+            reportPolling(bench.exchangeTimer(), t.meanMs, seconds);
             ok = true;
         }
     }
