@@ -8,7 +8,7 @@
 #include "base/seams.h"
 #include "simstand_api.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLibrary>
@@ -88,4 +88,26 @@ inline void reportPolling(QTimer* exchangeTimer, double tickMs, int seconds)
                 "  CPU used %.2f s (%.1f%% of one core); longest the loop was held %.1f ms\n",
                 exchangeTimer->interval(), wallS, ticks, 100 * blockedS / wallS, 100 - 100 * blockedS / wallS, cpuS,
                 100 * cpuS / wallS, worstGapMs);
+}
+
+// The whole benchmark program: offscreen, the panel's log lines silenced,
+// then `usb(ticks, seconds)` and `serial(ticks)`, each true when it could
+// run. Arguments: [ticks] [seconds], defaults 50 and 10.
+inline int runPanelBench(int& argc, char** argv, const char* panel, const std::function<bool(int, int)>& usb,
+                         const std::function<bool(int)>& serial)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    QApplication app(argc, argv);
+    const int ticks = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 50;
+    const int seconds = argc > 2 ? std::max(1, QString::fromLocal8Bit(argv[2]).toInt()) : 10;
+    std::printf("%s panel against the simulated stand, %d timed ticks per link\n", panel, ticks);
+    bool ok = usb(ticks, seconds);
+    if (!ok)
+        std::printf("USB polling could not run\n");
+    if (!serial(ticks)) {
+        std::printf("serial polling could not run\n");
+        ok = false;
+    }
+    return ok ? 0 : 1;
 }

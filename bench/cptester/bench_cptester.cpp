@@ -91,19 +91,5 @@ bool benchSerial(int ticks)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The panel's log lines would only clutter the figures.
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    QApplication app(argc, argv);
-    const int ticks = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 50;
-    const int seconds = argc > 2 ? std::max(1, QString::fromLocal8Bit(argv[2]).toInt()) : 10;
-    std::printf("CP tester panel against the simulated stand, %d timed ticks per link\n", ticks);
-    bool ok = benchUsb(ticks, seconds);
-    if (!ok)
-        std::printf("USB polling could not run\n");
-    if (!benchSerial(ticks)) {
-        std::printf("serial polling could not run\n");
-        ok = false;
-    }
-    return ok ? 0 : 1;
+    return runPanelBench(argc, argv, "CP tester", benchUsb, benchSerial);
 }

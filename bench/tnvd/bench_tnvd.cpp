@@ -10,26 +10,14 @@
 //     bench_tnvd [ticks] [seconds]      (defaults 50 and 10)
 
 #include "../panelbench.h"
-#include "base/seams.h"
 #include "boards/tnvdboard.h"
 #include "link/deviceconfig.h"
 #include "link/uartprot.h"
 #include "link/usbprot.h"
 #include "serialpeer.h"
-#include "simstand_api.h"
 #include "tnvd/tnvd.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QLibrary>
 #include <QSettings>
-#include <QTemporaryDir>
-#include <QTimer>
-#include <algorithm>
-#include <cstdio>
-#include <sys/resource.h>
-#include <vector>
 
 namespace {
 
@@ -95,19 +83,5 @@ bool benchSerial(int ticks)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The panel's log lines would only clutter the figures.
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    QApplication app(argc, argv);
-    const int ticks = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 50;
-    const int seconds = argc > 2 ? std::max(1, QString::fromLocal8Bit(argv[2]).toInt()) : 10;
-    std::printf("test bench panel against the simulated stand, %d timed ticks per link\n", ticks);
-    bool ok = benchUsb(ticks, seconds);
-    if (!ok)
-        std::printf("USB polling could not run\n");
-    if (!benchSerial(ticks)) {
-        std::printf("serial polling could not run\n");
-        ok = false;
-    }
-    return ok ? 0 : 1;
+    return runPanelBench(argc, argv, "test bench", benchUsb, benchSerial);
 }

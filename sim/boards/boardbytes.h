@@ -48,4 +48,21 @@ inline bool indexedName(const std::string& name, const std::string& prefix, size
     return index < count;
 }
 
+// The value names every board with a calibration table answers:
+// "request<k>" (word k of the last request) and "stored<k>" (word k kept).
+template <class Words>
+bool calibrationValue(const std::string& name, const Words& request, const Words& stored, double& out)
+{
+    size_t word = 0;
+    if (indexedName(name, "request", request.size(), word)) {
+        out = request[word];
+        return true;
+    }
+    if (indexedName(name, "stored", stored.size(), word)) {
+        out = stored[word];
+        return true;
+    }
+    return false;
+}
+
 } // namespace sim

@@ -96,15 +96,8 @@ bool CPFmBoard::value(const std::string& name, double& out) const
         out = m_request.command;
         return true;
     }
-    size_t word = 0;
-    if (indexedName(name, "request", kCalibrationWords, word)) {
-        out = m_request.calibration[word];
+    if (calibrationValue(name, m_request.calibration, m_stored, out))
         return true;
-    }
-    if (indexedName(name, "stored", kCalibrationWords, word)) {
-        out = m_stored[word];
-        return true;
-    }
     return Board::value(name, out);
 }
 

@@ -227,15 +227,8 @@ bool CPTesterBoard::value(const std::string& name, double& out) const
         out = it->second;
         return true;
     }
-    size_t word = 0;
-    if (indexedName(name, "request", kCalibrationWords, word)) {
-        out = m_request.calibration[word];
+    if (calibrationValue(name, m_request.calibration, m_stored, out))
         return true;
-    }
-    if (indexedName(name, "stored", kCalibrationWords, word)) {
-        out = m_stored[word];
-        return true;
-    }
     return Board::value(name, out);
 }
 

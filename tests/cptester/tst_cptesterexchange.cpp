@@ -7,6 +7,7 @@
 
 #include "cptesterrig.h"
 #include "panels/panelchecks.h"
+#include "panels/throwingpanel.h"
 
 #include "app/mainwindow.h"
 #include "cpfm/cpfm.h"
@@ -53,23 +54,7 @@ void withGraphDialog(CPTester& p, const std::function<void()>& ticks)
     QVERIFY(ran);
 }
 
-// The panel with a refresh that throws, to see an exception escape the tick.
-class ThrowingCPTester : public CPTester {
-public:
-    explicit ThrowingCPTester(bool standard)
-        : m_standard(standard)
-    {
-    }
-    void refreshView(bool) override
-    {
-        if (m_standard)
-            throw std::runtime_error("refresh failed");
-        throw 42;
-    }
-
-private:
-    bool m_standard;
-};
+using ThrowingCPTester = ThrowingPanel<CPTester>;
 
 } // namespace
 
