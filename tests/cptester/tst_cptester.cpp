@@ -414,6 +414,22 @@ private slots:
         QCOMPARE(text(p, "label_t_press1"), QStringLiteral("1000"));
     }
 
+    // Each of the first ten refreshes after start tells the partners the
+    // link is up; the eleventh tells nothing.
+    void firstTenRefreshesReportTheLink()
+    {
+        Rig rig(false);
+        QVERIFY(rig.panel);
+        QSignalSpy sent(rig.panel.get(), &DevicePanel::con_state);
+        for (int i = 0; i < 10; ++i)
+            rig.panel->refreshView(true);
+        QCOMPARE(codes(sent), QVector<int>(10, 1).toList());
+        rig.panel->refreshView(true);
+        QCOMPARE(sent.size(), 10);
+        QCOMPARE(rig.exchange(), 1);
+        QCOMPARE(sent.size(), 10);
+    }
+
     // ---- what the partners tell -----------------------------------------------
 
     void flows_data()

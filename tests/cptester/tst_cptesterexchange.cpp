@@ -286,6 +286,61 @@ private slots:
         VERIFY_CONNECTED(&p);
     }
 
+    // A serial reply in two pieces, or one that comes late: the read takes
+    // what is there, finds no whole frame and reads nothing from it; the
+    // link settles again once the stray bytes are gone.
+    void serialReplyInPiecesOrLate_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("split after 20 bytes") << int(sim::SerialPeer::Reply::Split);
+        QTest::newRow("late") << int(sim::SerialPeer::Reply::Late);
+    }
+    void serialReplyInPiecesOrLate()
+    {
+        QFETCH(int, mode);
+        Rig rig(true);
+        QVERIFY(rig.panel && rig.panel->isConnected());
+        rig.setInput("rpm", 1500);
+        rig.peer->setReply(sim::SerialPeer::Reply(mode), 1, 20);
+        LogCapture log;
+        QCOMPARE(rig.exchange(), -3);
+        QCOMPARE(shownSpeed(*rig.panel), QStringLiteral("--"));
+        rig.peer->releaseHeld();
+        QTRY_VERIFY(!rig.peer->holding());
+        // The stray bytes and the next reply arrive together: no frame either.
+        QCOMPARE(rig.exchange(), -3);
+        QCOMPARE(rig.exchange(), 1);
+        QCOMPARE(shownSpeed(*rig.panel), QStringLiteral("1500"));
+        QCOMPARE(panelLines(log), QStringList());
+    }
+
+    // A board that drops off the bus: every reply fails its check, and the
+    // link does not find the board again by itself; switching the link on
+    // does.
+    void boardDropsOffAndComesBack()
+    {
+        Rig rig(false);
+        QVERIFY(rig.panel && rig.panel->isConnected());
+        CPTester& p = *rig.panel;
+        rig.tick();
+        QCOMPARE(p.lastAnswerPoll(), 1u);
+        QVERIFY(rig.stand->unplug(rig.board));
+        LogCapture log;
+        rig.tick(3);
+        QCOMPARE(p.lastAnswerPoll(), 1u);
+        QVERIFY(!p.dataValid);
+        QCOMPARE(log.count("CPTester[ERR] USB packet CRC"), 3);
+
+        rig.board = rig.stand->plug(CPTester::vendorId, CPTester::productId);
+        rig.tick();
+        QCOMPARE(p.lastAnswerPoll(), 1u);
+        p.connectionToggled(true);
+        rig.tick();
+        QCOMPARE(p.pollCount(), 1u);
+        QCOMPARE(p.lastAnswerPoll(), 1u);
+        QVERIFY(p.dataValid);
+    }
+
     // ---- a board that stops answering ---------------------------------------------
 
     // Ticks 1 to 50 after the last accepted block log nothing of the kind;
