@@ -6,6 +6,8 @@
 #include "base/seams.h"
 #include "cpfm/cpfm.h"
 #include "cpfm/cpfmsettings.h"
+#include "cptester/cptester.h"
+#include "cptester/cptestersettings.h"
 #include "link/connection.h"
 #include "link/deviceconfig.h"
 #include "tnvd/tnvd.h"
@@ -227,6 +229,8 @@ void MainWindow::setLanguage(int language)
         tnvd->setLanguage(language);
     if (cpfm)
         cpfm->setLanguage(language);
+    if (cptester)
+        cptester->setLanguage(language);
 }
 
 QString MainWindow::loadStyleSheet(QWidget* parent, const QString& name)
@@ -325,7 +329,12 @@ void MainWindow::on_actSettingsCPFM_Clicked(bool checked)
 {
     cpfm->openCalibrations(checked);
 }
-void MainWindow::on_actSettingsCPTester_Clicked(bool) {}
+
+void MainWindow::on_actSettingsCPTester_Clicked(bool checked)
+{
+    cptester->openCalibrations(checked);
+}
+
 void MainWindow::on_actSettingsForAll(bool) {}
 void MainWindow::on_actSettingsEn_Clicked(bool) {}
 void MainWindow::on_actSettingsRus_Clicked(bool) {}
@@ -338,16 +347,19 @@ void MainWindow::createPanels()
     // others take their periods from.
     tnvd = new Tnvd(nullptr);
     cpfm = new CPFm(nullptr);
+    cptester = new CPTester(nullptr);
 }
 
 void MainWindow::styleWidgets(const QString& styleSheet)
 {
     tnvd->setStyleSheet(styleSheet);
+    cptester->setStyleSheet(styleSheet);
     cpfm->setStyleSheet(styleSheet);
     ui->centralWidget->setStyleSheet(styleSheet);
     QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"));
     if (fusion)
         fusion->setParent(this);
+    cptester->setStyle(fusion);
     cpfm->setStyle(fusion);
     tnvd->setStyle(fusion);
     ui->centralWidget->setStyle(fusion);
@@ -360,11 +372,34 @@ void MainWindow::wirePanels()
     connect(cpfm, &DevicePanel::con_state, tnvd, &Tnvd::cpfm_con_state, Qt::UniqueConnection);
     connect(tnvd, &DevicePanel::con_state, cpfm, &CPFm::tnvd_con_state, Qt::UniqueConnection);
     connect(tnvd, &Tnvd::com_cp_fm_nums_changed, cpfm, &CPFm::changed_com_cp_fm_nums, Qt::UniqueConnection);
+
+    // The CP tester hears both partners' link states and the bench's
+    // readings, and drives the bench.
+    connect(cptester, &DevicePanel::con_state, tnvd, &Tnvd::cptester_con_state, Qt::UniqueConnection);
+    connect(cptester, &DevicePanel::con_state, cpfm, &CPFm::cptester_con_state, Qt::UniqueConnection);
+    connect(cpfm, &DevicePanel::con_state, cptester, &CPTester::cpfm_con_state, Qt::UniqueConnection);
+    connect(tnvd, &DevicePanel::con_state, cptester, &CPTester::tnvd_con_state, Qt::UniqueConnection);
+    connect(tnvd, &Tnvd::com_cp_tester_nums_changed, cptester, &CPTester::changed_com_cp_tester_nums,
+            Qt::UniqueConnection);
+    connect(tnvd, &Tnvd::rpm_setpoint, cptester, &CPTester::setpoint_rpm, Qt::UniqueConnection);
+    connect(tnvd, &Tnvd::temp_setpoint, cptester, &CPTester::setpoint_temp, Qt::UniqueConnection);
+    connect(tnvd, &Tnvd::temp_real, cptester, &CPTester::real_temp, Qt::UniqueConnection);
+    connect(tnvd, &Tnvd::tank_full, cptester, &CPTester::full_tank, Qt::UniqueConnection);
+    connect(tnvd, &Tnvd::stop_inv, cptester, &CPTester::inv_stop, Qt::UniqueConnection);
+    connect(cptester, &CPTester::cpt_start, tnvd, &Tnvd::startInvertor, Qt::UniqueConnection);
+    connect(cptester, &CPTester::cpt_stop, tnvd, &Tnvd::stopInvertor, Qt::UniqueConnection);
+    connect(cptester, &CPTester::cpt_temperature, tnvd, &Tnvd::cpt_temp, Qt::UniqueConnection);
+    connect(cptester, &CPTester::cpt_dirction_rpm, tnvd, &Tnvd::cpt_direction_r, Qt::UniqueConnection);
+    connect(cptester, &CPTester::cpt_pump_on, tnvd, &Tnvd::cpt_pump, Qt::UniqueConnection);
+    connect(cptester, &CPTester::rpmChanged, tnvd, &Tnvd::setRpm, Qt::UniqueConnection);
+    connect(cptester, &CPTester::set_t_press, tnvd, &Tnvd::t_press_set, Qt::UniqueConnection);
+    connect(cptester, &CPTester::set_t_press2, tnvd, &Tnvd::t_press_set2, Qt::UniqueConnection);
 }
 
 void MainWindow::insertTabs()
 {
     // CP TESTER, FLOW METER, TEST BENCH is the order of the tabs.
+    ui->tabWidget->insertTab(0, cptester, QStringLiteral("CP TESTER"));
     ui->tabWidget->insertTab(1, cpfm, QStringLiteral("FLOW METER"));
     ui->tabWidget->insertTab(2, tnvd, QStringLiteral("TEST BENCH"));
     ui->tabWidget->setCurrentIndex(0);
@@ -378,6 +413,8 @@ void MainWindow::loadPanelSettings()
     // when it is destroyed.
     cpfm->settingsDialog()->loadSettings(QStringLiteral("./config.ini"));
     cpfm->announceComPorts();
+    cptester->settingsDialog()->loadSettings(QStringLiteral("./config.ini"));
+    cptester->announceComPorts();
 }
 
 void MainWindow::createGlobalSettings() {}

@@ -8,6 +8,7 @@
 
 class QAction;
 class CPFm;
+class CPTester;
 class QMenu;
 class Tnvd;
 
@@ -39,6 +40,7 @@ public:
     QTabWidget* tabWidget() const;
     Tnvd* tnvdPanel() const { return tnvd; }
     CPFm* cpfmPanel() const { return cpfm; }
+    CPTester* cptesterPanel() const { return cptester; }
 
 private slots:
     void open();
@@ -94,6 +96,7 @@ private:
     // The device panels: made without a parent, owned by their tabs.
     Tnvd* tnvd = nullptr;
     CPFm* cpfm = nullptr;
+    CPTester* cptester = nullptr;
 
     // Until the global settings exist, the language they start with.
     int m_language = 1;

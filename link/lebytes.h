@@ -19,6 +19,12 @@ inline void putU16(QByteArray& out, int at, uint16_t value)
     out[at + 1] = char(value >> 8);
 }
 
+inline void putU32(QByteArray& out, int at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out[at + i] = char((value >> (8 * i)) & 0xFF);
+}
+
 inline uint16_t u16(const uint8_t* bytes, int at)
 {
     return uint16_t(bytes[at] | (bytes[at + 1] << 8));

@@ -20,7 +20,7 @@ fi
 
 # The simulated stand's boards: USB boards as KIND or KIND:VID:PID (hex),
 # serial boards as KIND (each gets a pseudo-terminal; simstand prints its path).
-SIM_USB_BOARDS="${SIM_USB_BOARDS:-tnvd cpfm echo:5631:5346}"
+SIM_USB_BOARDS="${SIM_USB_BOARDS:-tnvd cpfm cptester}"
 SIM_SERIAL_BOARDS="${SIM_SERIAL_BOARDS:-}"
 
 BUILD="${KORVANE_BUILD:-$ROOT/build}"

@@ -4,6 +4,7 @@
 #include "board.h"
 #include "boards/bootloaderboard.h"
 #include "boards/cpfmboard.h"
+#include "boards/cptesterboard.h"
 #include "boards/echoboard.h"
 #include "boards/tnvdboard.h"
 
@@ -18,6 +19,7 @@ const std::vector<BoardType>& boardTypes()
         {"bootloader", 0, 0, [] { return std::make_unique<BootloaderBoard>(); }},
         {"tnvd", 0xC251, 0x1701, [] { return std::make_unique<TnvdBoard>(); }},
         {"cpfm", 0x1251, 0x5201, [] { return std::make_unique<CPFmBoard>(); }},
+        {"cptester", 0x5631, 0x5346, [] { return std::make_unique<CPTesterBoard>(); }},
     };
     return types;
 }

@@ -9,28 +9,16 @@
 //
 //     bench_tnvd [ticks] [seconds]      (defaults 50 and 10)
 
-#include "../polling.h"
-#include "../simusb.h"
-#include "../timing.h"
+#include "../panelbench.h"
 #include "base/seams.h"
 #include "boards/tnvdboard.h"
 #include "link/deviceconfig.h"
 #include "link/uartprot.h"
 #include "link/usbprot.h"
 #include "serialpeer.h"
-#include "simstand_api.h"
 #include "tnvd/tnvd.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QLibrary>
 #include <QSettings>
-#include <QTemporaryDir>
-#include <QTimer>
-#include <algorithm>
-#include <cstdio>
-#include <vector>
 
 namespace {
 
@@ -38,14 +26,7 @@ constexpr double kPauseBeforeMs = 20;
 
 Timing timeTicks(Tnvd& bench, int ticks)
 {
-    std::vector<double> ms;
-    for (int i = 0; i < ticks; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        bench.RxTxHandler();
-        ms.push_back(double(clock.nsecsElapsed()) / 1e6);
-    }
-    return summarize(ms);
+    return timeCalls(ticks, [&bench] { bench.RxTxHandler(); });
 }
 
 void reportTick(const char* link, double pausesMs, const Timing& t)
@@ -106,17 +87,5 @@ bool benchSerial(int ticks)
 
 int main(int argc, char** argv)
 {
-    prepareQuietBench();
-    QApplication app(argc, argv);
-    const int ticks = countArgument(argc, argv, 1, 50);
-    const int seconds = countArgument(argc, argv, 2, 10);
-    std::printf("test bench panel against the simulated stand, %d timed ticks per link\n", ticks);
-    bool ok = benchUsb(ticks, seconds);
-    if (!ok)
-        std::printf("USB polling could not run\n");
-    if (!benchSerial(ticks)) {
-        std::printf("serial polling could not run\n");
-        ok = false;
-    }
-    return ok ? 0 : 1;
+    return runPanelBench(argc, argv, "test bench", benchUsb, benchSerial);
 }

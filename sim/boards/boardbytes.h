@@ -6,6 +6,7 @@
 #include "../board.h"
 
 #include <algorithm>
+#include <string>
 
 namespace sim {
 
@@ -32,6 +33,36 @@ inline void put32(Bytes& b, size_t at, uint32_t v)
 {
     for (size_t i = 0; i < 4; ++i)
         b[at + i] = uint8_t(v >> (8 * i));
+}
+
+// The number behind `prefix` in a value name such as "stored7", when the
+// name is exactly that and the number lies below `count`.
+inline bool indexedName(const std::string& name, const std::string& prefix, size_t count, size_t& index)
+{
+    if (name.compare(0, prefix.size(), prefix) != 0 || name.size() == prefix.size())
+        return false;
+    const std::string digits = name.substr(prefix.size());
+    if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 2)
+        return false;
+    index = size_t(std::stoi(digits));
+    return index < count;
+}
+
+// The value names every board with a calibration table answers:
+// "request<k>" (word k of the last request) and "stored<k>" (word k kept).
+template <class Words>
+bool calibrationValue(const std::string& name, const Words& request, const Words& stored, double& out)
+{
+    size_t word = 0;
+    if (indexedName(name, "request", request.size(), word)) {
+        out = request[word];
+        return true;
+    }
+    if (indexedName(name, "stored", stored.size(), word)) {
+        out = stored[word];
+        return true;
+    }
+    return false;
 }
 
 } // namespace sim

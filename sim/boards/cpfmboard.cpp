@@ -88,18 +88,7 @@ bool CPFmBoard::setInput(const std::string& name, double value)
 
 bool CPFmBoard::storedWord(const std::string& name, size_t& word)
 {
-    return wordOf("stored", name, word);
-}
-
-bool CPFmBoard::wordOf(const std::string& prefix, const std::string& name, size_t& word)
-{
-    if (name.compare(0, prefix.size(), prefix) != 0 || name.size() == prefix.size())
-        return false;
-    const std::string digits = name.substr(prefix.size());
-    if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 2)
-        return false;
-    word = size_t(std::stoi(digits));
-    return word < kCalibrationWords;
+    return indexedName(name, "stored", kCalibrationWords, word);
 }
 
 Bytes CPFmBoard::status(bool acknowledged) const
@@ -135,15 +124,8 @@ bool CPFmBoard::value(const std::string& name, double& out) const
         out = m_request.command;
         return true;
     }
-    size_t word = 0;
-    if (storedWord(name, word)) {
-        out = m_stored[word];
+    if (calibrationValue(name, m_request.calibration, m_stored, out))
         return true;
-    }
-    if (wordOf("request", name, word)) {
-        out = m_request.calibration[word];
-        return true;
-    }
     return Board::value(name, out);
 }
 

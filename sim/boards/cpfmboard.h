@@ -45,7 +45,6 @@ private:
     uint32_t flowNow(const char* input, double phaseShift) const;
     int hundredthsNow(const char* input) const;
     // The word `name` names after `prefix` ("stored7": 7), if any.
-    static bool wordOf(const std::string& prefix, const std::string& name, size_t& word);
     static bool storedWord(const std::string& name, size_t& word);
     Bytes status(bool acknowledged) const;
 

@@ -45,10 +45,8 @@ QStringList actionTexts(MainWindow& w)
     return out;
 }
 
-// An application folder with a config.ini, so the bench panel's reader
-// finds its file and shows no box of its own.
 struct AppFolder : TempAppDir {
-    AppFolder() { write("config.ini", ""); }
+    AppFolder() { addStandFiles(); }
 };
 
 } // namespace

@@ -749,10 +749,10 @@ private slots:
         CPFm* fm = w.cpfmPanel();
         QVERIFY(bench && fm);
         QTabWidget* tabs = w.tabWidget();
-        QCOMPARE(tabs->count(), 2);
-        QCOMPARE(tabs->tabText(0), QStringLiteral("FLOW METER"));
-        QCOMPARE(tabs->widget(0), static_cast<QWidget*>(fm));
-        QCOMPARE(tabs->tabText(1), QStringLiteral("TEST BENCH"));
+        QCOMPARE(tabs->count(), 3);
+        QCOMPARE(tabs->tabText(1), QStringLiteral("FLOW METER"));
+        QCOMPARE(tabs->widget(1), static_cast<QWidget*>(fm));
+        QCOMPARE(tabs->tabText(2), QStringLiteral("TEST BENCH"));
         QCOMPARE(tabs->currentIndex(), 0);
         QCOMPARE(fm->style(), bench->style());
         QCOMPARE(fm->styleSheet(), bench->styleSheet());

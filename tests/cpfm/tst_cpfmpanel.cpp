@@ -729,6 +729,7 @@ private slots:
         QVERIFY(stand->plug(Tnvd::vendorId, Tnvd::productId) > 0);
         dir->write("style.css", "");
         dir->write("config.ini", "[CPFM]\nFLOW1_IMP=123\nFLOW2_IMP4=70000\n");
+        dir->addStandFiles();
         CPFmCalibration fromConfig = factoryCalibration();
         fromConfig[0] = 123;
         setStoredWords(meterWords());

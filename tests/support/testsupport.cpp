@@ -114,6 +114,13 @@ bool TempAppDir::exists(const QString& name) const
     return QFileInfo::exists(m_dir.filePath(name));
 }
 
+void TempAppDir::addStandFiles() const
+{
+    for (const char* name : {"config.ini", "injectors_bosch.csv"})
+        if (!exists(QString::fromLatin1(name)))
+            write(QString::fromLatin1(name), QByteArray());
+}
+
 int ScriptedMessageBoxes::show(QWidget* parent, const MessageRequest& request)
 {
     ShownBox box{parent, request};

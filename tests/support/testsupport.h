@@ -38,6 +38,10 @@ public:
     QString write(const QString& name, const QByteArray& bytes) const;
     QByteArray read(const QString& name) const;
     bool exists(const QString& name) const;
+    // The files a stand's folder always holds, so building the main window
+    // or a panel shows no box for a missing one: an empty config.ini and
+    // injector database, each only where the test has not written its own.
+    void addStandFiles() const;
 
 private:
     QTemporaryDir m_dir;

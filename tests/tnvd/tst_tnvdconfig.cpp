@@ -146,6 +146,7 @@ private slots:
         TempAppDir dir;
         dir.write("style.css", "");
         dir.write("config.ini", "[TNVD]\nSEND_TIMEOUT=120\nCONNECT_CHECK_TIMEOUT=2000\nPRESS_BUTT_TIMEOUT=90\n");
+        dir.addStandFiles();
         MainWindow window;
         QCOMPARE(window.tnvdPanel()->exchangeTimer()->interval(), 120);
         QCOMPARE(window.tnvdPanel()->pressRepeatTimer()->interval(), 90);

@@ -4,6 +4,7 @@
 // failed exchange leads to on each, the stop and tank inputs, the speed's
 // running mean, the escaped exception's end, and the bench in the main window.
 
+#include "panels/throwingpanel.h"
 #include "support/simstand.h"
 #include "support/testsupport.h"
 
@@ -171,22 +172,7 @@ struct Rig {
 };
 
 // The bench with a refresh that throws, to see an exception escape the tick.
-class ThrowingTnvd : public Tnvd {
-public:
-    explicit ThrowingTnvd(bool standard)
-        : m_standard(standard)
-    {
-    }
-    void refreshView(bool) override
-    {
-        if (m_standard)
-            throw std::runtime_error("refresh failed");
-        throw 42;
-    }
-
-private:
-    bool m_standard;
-};
+using ThrowingTnvd = ThrowingPanel<Tnvd>;
 
 // Starts the child without a core file: it is meant to abort.
 class NoCoreProcess : public QProcess {

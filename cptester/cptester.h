@@ -1,0 +1,202 @@
+#pragma once
+// The CP TESTER panel: polls the pump tester's board every 100 ms, keeps the
+// request it sends and the last status that passed its checks, shows the
+// readings (pump speed, rail pressure on the gauge, HP duty, LP currents and
+// duties) and what the test bench and the flow meter tell it, fetches the
+// pressure curve in pages while the CP graph dialog is open, opens the
+// calibration dialog, and tells the other panels its link state. A board
+// that stops answering is noticed from the 51st unanswered poll on.
+
+#include "cptester/cptesterblocks.h"
+#include "cptester/lpsweep.h"
+#include "link/devicepanel.h"
+#include "tnvd/movingaverage.h"
+
+#include <QSize>
+
+class CPGraph;
+class CPTesterSettings;
+class ManoMeter;
+class QKeyEvent;
+class QLabel;
+class QResizeEvent;
+class TestPlan;
+
+namespace Ui {
+class CPTester;
+}
+
+class CPTester : public DevicePanel {
+    Q_OBJECT
+public:
+    static constexpr uint16_t vendorId = 0x5631;
+    static constexpr uint16_t productId = 0x5346;
+    static constexpr int linkDeviceIndex = 3;
+    static constexpr int exchangePeriodMs = 100;
+    // How long the CP tester's disconnect timer repeats code 3.
+    static constexpr int disconnectPeriodMs = 1500;
+    // Polls without an accepted status before the board counts as gone.
+    static constexpr uint32_t silentPollLimit = 50;
+
+    explicit CPTester(QWidget* parent = nullptr);
+    ~CPTester() override;
+
+    QString deviceName() override;
+    void announceComPorts() override;
+    // Shows the held status; the argument is not read.
+    void refreshView(bool valid) override;
+
+    // Stores the code and passes it to the settings dialog; 0, 1 and 2 also
+    // set the window's texts.
+    void setLanguage(int language);
+    int languageCode() const { return language; }
+
+    void setTnvdButtonVisible(bool visible);
+    void setCpFmButtonVisible(bool visible);
+    CPTesterSettings* settingsDialog() const { return m_settingsDialog; }
+    CPGraph* graphDialog() const { return m_graphDialog; }
+    TestPlan* testPlan() const { return m_testPlan; }
+    ManoMeter* gauge() const { return m_gauge; }
+
+    // The request as it goes out next (the set points write it), and the
+    // last accepted status (all zeros until a block has passed every check).
+    CPTesterRequest& request() { return m_request; }
+    const CPTesterStatus& status() const { return m_status; }
+
+    // The two halves of a normal exchange. sendRequest gives the link's
+    // result (negative on failure); readStatus 1 taken, -1 no data, -2 a
+    // serial reply too short, -3 nothing received or a bad CRC-8 on USB.
+    int sendRequest();
+    int readStatus();
+
+    uint32_t pollCount() const { return m_pollCount; }
+    uint32_t lastAnswerPoll() const { return m_lastAnswerPoll; }
+    // 0 normal polling; 1..9 polling while the CP graph dialog is open;
+    // 10 and 11 the two pages of a curve.
+    int graphMode() const { return m_graphMode; }
+    // The averaged rail pressure the display shows, in bar.
+    int measuredHp() const { return m_measuredHp; }
+    int hpEnableThreshold() const { return m_hpEnableThreshold; }
+    // The bench speed the curve pages are asked for.
+    int graphRpm() const { return m_graphRpm; }
+    // The averaged LP currents of the last refresh, in amperes (0 while the
+    // regulator has no set point): the values behind the rounded texts.
+    double lp1CurrentAmps() const { return m_lp1Amps; }
+    double lp2CurrentAmps() const { return m_lp2Amps; }
+
+    LpSweep& lp1Sweep() { return m_lp1Sweep; }
+    LpSweep& lp2Sweep() { return m_lp2Sweep; }
+
+    // The moving average of `sample` in the ring that `ring` names; `window`
+    // samples, the unfilled slots counting as 0.
+    enum Ring { RailRing, Lp1Ring, Lp2Ring, Module1Ring, Module2Ring, RingCount };
+    double movingAverage(Ring ring, double sample, int window);
+
+    // Lays the groups out for a screen of this size (resizeEvent passes the
+    // primary screen's).
+    void layoutForScreen(const QSize& screen);
+
+signals:
+    void connectSignal();
+    void rpmChanged(int rpm);
+    void fl1_reset();
+    void fl2_reset();
+    void cpt_start();
+    void cpt_stop();
+    void cpt_temperature(double degrees);
+    void cpt_dirction_rpm(bool left);
+    void cpt_pump_on(bool on);
+    void set_t_press(int value);
+    void set_t_press2(int value);
+
+public slots:
+    void keyPressEvent(QKeyEvent* event) override;
+
+    // The exchange tick.
+    void RxTxHandler();
+
+    // The Configuration menu's CP TESTER command; the argument is not used.
+    void openCalibrations(bool checked = false);
+
+    // What the flow meter tells.
+    void set_fl1_flow(const QString& flow);
+    void set_fl2_flow(const QString& flow);
+    void set_fl1_middleflow(const QString& flow);
+    void set_fl2_middleflow(const QString& flow);
+    // What the test bench tells.
+    void setRpm(int rpm);
+    void setpoint_rpm(int rpm);
+    void setpoint_temp(double degrees);
+    void real_temp(int degrees);
+    void full_tank(int level);
+    void state_hot_cold(unsigned int word);
+    void state_t_temp1(unsigned int value);
+    void state_t_temp2(unsigned int value);
+    void state_t_press1(unsigned int value);
+    void state_t_press2(unsigned int value);
+    void inv_stop(bool stop);
+    void changed_com_cp_tester_nums(const QString& port);
+    // Link-state codes of the test bench and of the flow meter.
+    void tnvd_con_state(int code);
+    void cpfm_con_state(int code);
+
+    // Stops the bench motor and takes every output and set point to 0.
+    void onStopClicked();
+
+private slots:
+    void on_pushButton_clicked();
+    void on_pushButton_data_client_clicked();
+    void on_doubleSpinBox_temp_tnvd_valueChanged(double degrees);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void onConnected() override;
+    void onDisconnected() override;
+    void onDisconnectTimeout() override;
+    void onConnectionToggled(bool on) override;
+    void onPartnerDisconnectRequest() override;
+
+private:
+    void exchange();
+    void normalExchange();
+    void fetchGraphPage();
+    bool serialLinkOpen() const;
+    int averageWindow() const;
+    int moduleAverageWindow() const;
+    double showLowPressure(Ring ring, uint16_t setCurrent, uint16_t setDuty, uint16_t current, uint16_t duty,
+                           QLabel* currentText, QLabel* dutyText);
+    void showModulePressure(Ring ring, unsigned int value, QLabel* label);
+    void applyVisibility();
+    // Steps 1 to 5 of the layout; true when the screen is too low for them.
+    bool placeGroups(const QSize& screen);
+    void applyCompactLayout();
+    void resetForm();
+    void showCalibrationRefusal();
+
+    int language = 0;
+    Ui::CPTester* ui;
+    CPTesterSettings* m_settingsDialog = nullptr;
+    CPGraph* m_graphDialog = nullptr;
+    TestPlan* m_testPlan = nullptr;
+    ManoMeter* m_gauge = nullptr;
+
+    CPTesterRequest m_request;
+    CPTesterStatus m_status;
+    // A status has passed its checks since the link was last opened: only
+    // then are its calibration words the board's.
+    bool m_statusSinceConnect = false;
+
+    uint32_t m_pollCount = 0;
+    uint32_t m_lastAnswerPoll = 0;
+    int m_graphMode = 0;
+    int m_measuredHp = 0;
+    int m_hpEnableThreshold = 1;
+    int m_graphRpm = 0;
+    double m_lp1Amps = 0;
+    double m_lp2Amps = 0;
+    MovingAverage m_rings[RingCount];
+    LpSweep m_lp1Sweep;
+    LpSweep m_lp2Sweep;
+    bool m_clientShown = false;
+    bool m_compact = false;
+};

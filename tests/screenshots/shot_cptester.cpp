@@ -1,0 +1,114 @@
+// Takes a screenshot of Korvane's CP TESTER tab as a person sees it, polling
+// the simulated stand: run under a real X server with a 1920 x 1080 screen
+// (see scripts/screenshot-cptester.sh). The CP tester board's pump turns and
+// the panel asks for rail pressure and LP currents, the bench runs, so the
+// gauge and the labels show live readings. Writes one PNG to the path given
+// as the only argument.
+
+#include "app/mainwindow.h"
+#include "app/startup.h"
+#include "base/seams.h"
+#include "cptester/cptester.h"
+#include "simstand_api.h"
+#include "tnvd/tnvd.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLibrary>
+#include <QPixmap>
+#include <QScreen>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+struct Stand {
+    decltype(&simstand_plug) plug = nullptr;
+    decltype(&simstand_set_input) setInput = nullptr;
+};
+
+bool prepareFolder(const QTemporaryDir& dir, Stand& stand, QLibrary& library)
+{
+    if (!QFile::copy(QStringLiteral(KORVANE_SIM_HIDAPI_PATH), dir.filePath(QStringLiteral("libhidapi.so")))
+        || !QFile::copy(QStringLiteral(KORVANE_SOURCE_DIR "/app/style.css"), dir.filePath(QStringLiteral("style.css"))))
+        return false;
+    setAppDir(dir.path());
+    QFile(dir.filePath(QStringLiteral("injectors_bosch.csv"))).open(QIODevice::WriteOnly);
+    QSettings ini(dir.filePath(QStringLiteral("config.ini")), QSettings::IniFormat);
+    for (const char* key : {"CHECKBOX_ANGL_ON", "CHECKBOX_RPMS_ON", "CHECKBOX_TEMP_ON", "CHECKBOX_TANK_ON",
+                            "CHECKBOX_LEVEL_ON", "CHECKBOX_LOWPRESSPUMP_ON"})
+        ini.setValue(QStringLiteral("CPTESTER/") + key, true);
+    ini.sync();
+    library.setFileName(dir.filePath(QStringLiteral("hidapi")));
+    stand.plug = reinterpret_cast<decltype(&simstand_plug)>(library.resolve("simstand_plug"));
+    stand.setInput = reinterpret_cast<decltype(&simstand_set_input)>(library.resolve("simstand_set_input"));
+    return stand.plug && stand.setInput;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    initKorvaneResources();
+    prepareApplication();
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("cptester.png");
+
+    QTemporaryDir dir;
+    Stand stand;
+    QLibrary library;
+    if (!prepareFolder(dir, stand, library)) {
+        std::fprintf(stderr, "cannot set up the simulated stand\n");
+        return 1;
+    }
+    stand.plug(0xC251, 0x1701, "tnvd");
+    stand.plug(0x1251, 0x5201, "cpfm");
+    const int cpt = stand.plug(CPTester::vendorId, CPTester::productId, "cptester");
+    stand.setInput(cpt, "rpm", 1480);
+    stand.setInput(cpt, "lag", 0.5);
+
+    MainWindow window;
+    window.setLanguage(0);
+    window.showMaximized();
+    // Without a window manager to maximize it, the window takes the screen.
+    window.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    CPTester* panel = window.cptesterPanel();
+    Tnvd* bench = window.tnvdPanel();
+
+    // The operator's set points, once the rail shows pressure.
+    QTimer::singleShot(1500, [panel, bench] {
+        bench->setRpm(1480);
+        bench->startInvertor();
+        CPTesterRequest& r = panel->request();
+        r.hpPressure = 1350;
+        panel->findChild<QSpinBox*>(QStringLiteral("hp_pressure_out"))->setValue(1350);
+        r.lp1Current = 125;
+        r.lp1Mode = 1;
+        r.lp2Duty = 40;
+        r.lp2Mode = 0;
+        panel->set_fl1_flow(QStringLiteral("57"));
+        panel->set_fl1_middleflow(QStringLiteral("56.8"));
+        panel->set_fl2_flow(QStringLiteral("31"));
+        panel->set_fl2_middleflow(QStringLiteral("30.9"));
+        panel->state_t_temp1(412);
+        panel->state_t_temp2(398);
+        for (int i = 0; i < 25; ++i) {
+            panel->state_t_press1(450);
+            panel->state_t_press2(180);
+        }
+    });
+    QTimer::singleShot(9000, [&app, &out] {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        const QPixmap shot = screen->grabWindow(0);
+        if (!shot.save(out))
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(out));
+        else
+            std::printf("%s (%dx%d)\n", qPrintable(out), shot.width(), shot.height());
+        app.quit();
+    });
+    return app.exec();
+}
