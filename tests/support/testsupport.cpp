@@ -9,6 +9,8 @@
 #include <QMutex>
 #include <QTimer>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 namespace korvanetest {
 
@@ -49,6 +51,13 @@ void isolateEnvironment()
     if (!made)
         qFatal("cannot make a temporary home");
     homePath() = QString::fromLocal8Bit(made);
+    // Gone again when the process ends, also through exit() in a child.
+    static std::string madeHome;
+    madeHome = made;
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(madeHome, ignored);
+    });
     const QByteArray home = homePath().toLocal8Bit();
     qputenv("HOME", home);
     qputenv("XDG_CONFIG_HOME", home + "/.config");
