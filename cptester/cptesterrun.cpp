@@ -187,6 +187,8 @@ void CPTester::stopRun()
     m_tpTimer.stop();
     m_tpBackTimer.stop();
     m_run.stop();
+    // The CP graph waits for the measuring only while a run is on.
+    ui->pushButton->setEnabled(true);
 }
 
 void CPTester::endRunSafely()

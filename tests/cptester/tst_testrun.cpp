@@ -125,6 +125,8 @@ void verifyRunOver(CPTester& p)
     QCOMPARE(p.runState(), 0);
     QVERIFY(!p.tpTimer().isActive());
     QVERIFY(!p.tpBackTimer().isActive());
+    // The CP graph is held back for the measuring only while a run is on.
+    QVERIFY(child<QPushButton>(p, "pushButton")->isEnabled());
 }
 
 // A plan of custom steps of `seconds` each.
@@ -222,6 +224,8 @@ private slots:
             QVERIFY2(p.tpTimer().isActive() && p.tpTimer().interval() == row.interval, state.constData());
             QVERIFY2(p.testRun().countdown == row.countdown, state.constData());
             QCOMPARE(label->text(), row.label);
+            // The CP graph only while measuring.
+            QVERIFY2(child<QPushButton>(p, "pushButton")->isEnabled() == (row.state == 7), state.constData());
             s.clock->countdownTexts.clear();
             s.rig.stand->clearLog(s.rig.board);
             if (row.state == 6) {
