@@ -1,16 +1,8 @@
 #!/bin/sh
-# A screenshot of the CP TESTER tab during a test-plan run at 1920 x 1080
-# under Xvfb with the xcb platform, on the simulated stand: the first step
-# measuring, about 45 seconds after the start. The PNG goes to the path
-# given (default build/screenshots/testrun.png).
+# A screenshot of the CP TESTER tab during a test-plan run on the simulated
+# stand: the first step measuring, about 45 seconds after the start. The PNG
+# goes to the path given (default build/screenshots/testrun.png).
 set -e
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${KORVANE_BUILD:-$ROOT/build}"
-OUT="${1:-$BUILD/screenshots/testrun.png}"
-mkdir -p "$(dirname "$OUT")"
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build "$BUILD" --target shot_cptester
-RUNTIME="$(mktemp -d)"
-HOME="$RUNTIME" XDG_RUNTIME_DIR="$RUNTIME" QT_QPA_PLATFORM=xcb \
-    xvfb-run -a -s "-screen 0 1920x1080x24" "$BUILD/bin/shot_cptester" "$OUT" --run
-rm -rf "$RUNTIME"
+exec sh "$ROOT/scripts/screenshot-cptester.sh" "${1:-$BUILD/screenshots/testrun.png}" --run

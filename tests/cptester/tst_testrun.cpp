@@ -470,6 +470,22 @@ private slots:
         QCOMPARE(p.testRun().results.at(1).hpResult, 1600.0);
     }
 
+    // A language code without texts still asks, ends with the all-steps box
+    // and goes to the report, in English.
+    void unknownLanguageCodeRunsInEnglish()
+    {
+        Stand s;
+        CPTester& p = s.panel();
+        p.setLanguage(7);
+        p.takePlan(customPlan(1), runfixtures::info());
+        answerBoxes();
+        s.button("pushButton_start_tp")->click();
+        s.clock->runToEnd();
+        QCOMPARE(titles(), (QStringList{"Test start", "", "All steps completed", kPrintQuestion, "Printing cancel"}));
+        QCOMPARE(boxes().shown.at(1).request.text, QStringLiteral("Test Plan end"));
+        QCOMPARE(boxes().shown.at(2).request.text, QStringLiteral("All steps completed"));
+    }
+
     void cancelAtAStepsEndEndsTheRunWithoutReport()
     {
         Stand s;
