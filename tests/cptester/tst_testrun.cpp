@@ -7,6 +7,7 @@
 // its end.
 
 #include "cptesterrig.h"
+#include "reportchecks.h"
 #include "runrig.h"
 #include "testplan/chooserdriver.h"
 
@@ -16,6 +17,7 @@
 #include "testplan/testplan.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -778,6 +780,54 @@ private slots:
         s.button("pushButton_stop_tp")->click();
         s.button("pushButton_prot_tp")->click();
         QCOMPARE(titles().mid(titles().size() - 2), (QStringList{kPrintQuestion, "Printing cancel"}));
+    }
+
+    // The print button with no run on: the report of the plan shown, with
+    // the client's text and, when ticked, the curve; a damaged curve file is
+    // told and the rest printed; a missing report folder is told and nothing
+    // opened.
+    void printButtonWritesTheReport_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("damaged curve file")
+            << true << QStringList{kPrintQuestion, "Error file graph", "Results were printed"};
+        QTest::newRow("no report folder") << false << QStringList{kPrintQuestion, "Printer errror"};
+    }
+    void printButtonWritesTheReport()
+    {
+        QFETCH(bool, folder);
+        QFETCH(QStringList, shown);
+        Stand s;
+        CPTester& p = s.panel();
+        if (folder)
+            QDir(s.rig.dir.path()).mkdir("testplan_result");
+        s.rig.dir.write("CP_GRAPH.csv", "1,  1\nend\n2,  2\nend\n3,  3\nend\n4,  4\nend\n5,  5\nend\n"
+                                        "0,  1200\n4.32,  1250\ngarbage\n");
+        p.takePlan(customPlan(2), runfixtures::info());
+        s.button("pushButton_data_client")->click();
+        child<QCheckBox>(p, "checkBox_print_graph")->setChecked(true);
+        child<QPlainTextEdit>(p, "plainTextEdit_client")->setPlainText("Client Ivanov");
+        auto* notes = child<QPlainTextEdit>(p, "plainTextEdit_prot_tp");
+        const QString notesBefore = notes->toPlainText();
+        boxes().decide = [](const ShownBox& box) -> std::optional<int> {
+            if (box.request.title == kPrintQuestion)
+                return QMessageBox::Yes;
+            return std::nullopt;
+        };
+        s.button("pushButton_prot_tp")->click();
+        QCOMPARE(titles(), shown);
+        if (!folder) {
+            QVERIFY(openedFiles().isEmpty());
+            QCOMPARE(notes->toPlainText(), notesBefore);
+            return;
+        }
+        QCOMPARE(openedFiles().size(), 1);
+        const QString text = reportchecks::layoutText(openedFiles().first());
+        for (const char* words : {"Part number: 0445010001", "Client Ivanov", "---", "step 0", "step 1", "1080"})
+            QVERIFY2(reportchecks::hasText(text, words), words);
+        QVERIFY(notes->toPlainText().startsWith(notesBefore));
+        QVERIFY(notes->toPlainText().size() > notesBefore.size());
     }
 
     // ---- a long plan -------------------------------------------------------------------------
