@@ -13,6 +13,8 @@ public:
             return QMessageBox::Ok;
         }
         QMessageBox box(r.icon, r.title, r.text, QMessageBox::NoButton, parent);
+        if (!r.informativeText.isEmpty())
+            box.setInformativeText(r.informativeText);
         if (r.customButtons.isEmpty()) {
             box.setStandardButtons(r.buttons);
             if (r.defaultButton != QMessageBox::NoButton)

@@ -10,6 +10,7 @@ struct MessageRequest {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QString title;
     QString text;
+    QString informativeText;   // shown under the text, when given
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
     // Buttons with texts of their own, in order; when given, the answer is

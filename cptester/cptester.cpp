@@ -7,6 +7,7 @@
 #include "cptester/cptesterreadings.h"
 #include "cptester/cptestersettings.h"
 #include "cptester/cptestertexts.h"
+#include "cptester/runtexts.h"
 #include "link/connection.h"
 #include "link/deviceconfig.h"
 #include "testplan/cpgraph.h"
@@ -99,6 +100,13 @@ CPTester::CPTester(QWidget* parent)
     m_gauge->move(255, 5);
     m_gauge->setMinimum(0);
     m_gauge->setMaximum(kGaugeMaximumKbar);
+
+    // The run's timers, stopped until a run starts; each state of a step
+    // sets the wait before the next tick.
+    m_tpTimer.setInterval(1000);
+    connect(&m_tpTimer, &QTimer::timeout, this, &CPTester::tp_timeout);
+    m_tpBackTimer.setInterval(TestRun::kCountdownTickMs);
+    connect(&m_tpBackTimer, &QTimer::timeout, this, &CPTester::tp_back_timeout);
 
     connect(exchangeTimer(), &QTimer::timeout, this, &CPTester::RxTxHandler);
     setExchangePeriod(exchangePeriodMs);
@@ -495,6 +503,7 @@ void CPTester::inv_stop(bool)
 void CPTester::onStopClicked()
 {
     emit cpt_stop();
+    stopRun();
     logLine(QStringLiteral("Cp tester stop pressed"));
     m_request.lp2Duty = 0;
     m_request.lp1Duty = 0;
@@ -525,11 +534,8 @@ void CPTester::resetForm()
     ui->lp2_currentLcdNum->display(0);
     ui->hp_pressure_out->setValue(0);
     m_request.hpPressure = uint16_t(ui->hp_pressure_out->value());
-    ui->label_test_plan->setText(QStringLiteral("Test plan info"));
-    ui->progressBar_flow1->setStyleSheet(
-        QStringLiteral("QProgressBar#progressBar_flow1{background-color: rgb(201, 201, 201);} "));
-    ui->progressBar_flow2->setStyleSheet(
-        QStringLiteral("QProgressBar#progressBar_flow2{background-color: rgb(201, 201, 201);} "));
+    ui->label_test_plan->setText(RunTexts::planInfo.pick(language));
+    greyFlowBars();
 }
 
 void CPTester::changed_com_cp_tester_nums(const QString& port)

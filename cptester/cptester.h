@@ -9,10 +9,13 @@
 
 #include "cptester/cptesterblocks.h"
 #include "cptester/lpsweep.h"
+#include "cptester/testrun.h"
 #include "link/devicepanel.h"
 #include "tnvd/movingaverage.h"
 
 #include <QSize>
+#include <QTimer>
+#include <optional>
 
 class CPGraph;
 class CPTesterSettings;
@@ -21,6 +24,8 @@ class QKeyEvent;
 class QLabel;
 class QResizeEvent;
 class TestPlan;
+struct LanguageText;
+struct MessageRequest;
 
 namespace Ui {
 class CPTester;
@@ -96,6 +101,22 @@ public:
     // primary screen's).
     void layoutForScreen(const QSize& screen);
 
+    // ---- the test-plan run ----------------------------------------------------
+
+    // Shows a plan as the chooser hands it back: in step-number order in
+    // the step table, its summary, and the plan's HP0 and CR/CP2 modes.
+    void takePlan(const TestPlanSteps& steps, const TestPlanInfo& info);
+    // The opened plan, the step being run, the run's state and the results.
+    const TestRun& testRun() const { return m_run; }
+    // The state the next tick runs; 0 also while no run is on.
+    int runState() const { return m_run.runState; }
+    // A run is on, also in the short wait before a step's state 0.
+    bool isRunOn() const { return m_run.isOn(); }
+    // The run's step timer (its interval is the state's wait) and the
+    // countdown's one-second timer.
+    const QTimer& tpTimer() const { return m_tpTimer; }
+    const QTimer& tpBackTimer() const { return m_tpBackTimer; }
+
 signals:
     void connectSignal();
     void rpmChanged(int rpm);
@@ -140,13 +161,36 @@ public slots:
     void tnvd_con_state(int code);
     void cpfm_con_state(int code);
 
-    // Stops the bench motor and takes every output and set point to 0.
+    // Stops the bench motor and takes every output and set point to 0; a
+    // run that is on ends, without a report.
     void onStopClicked();
+
+    // Starts a run at the selected step: mode 1 from the start button (stops
+    // the bench first and asks), 0 from Previous and Next (no question).
+    void tp_start(int mode);
+    // One tick of the run's state machine.
+    void tp_timeout();
+    // One second of the countdown beside the run's label.
+    void tp_back_timeout();
+    // The result report of the opened plan with `text` as its result line.
+    void printResult(const QString& text);
 
 private slots:
     void on_pushButton_clicked();
     void on_pushButton_data_client_clicked();
     void on_doubleSpinBox_temp_tnvd_valueChanged(double degrees);
+    // The pressure modules' set points, 100 above the gauge's zero.
+    void on_doubleSpinBox_t_temp1_editingFinished();
+    void on_doubleSpinBox_t_temp2_editingFinished();
+
+    void on_pushButton_open_tp_clicked();
+    void on_pushButton_close_tp_clicked();
+    void on_pushButton_start_tp_clicked();
+    void on_pushButton_stop_tp_clicked();
+    void on_pushButton_tp_prev_clicked();
+    void on_pushButton_tp_next_clicked();
+    void on_spinBox_tp_timer_valueChanged(int seconds);
+    void on_pushButton_prot_tp_clicked();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -172,6 +216,47 @@ private:
     void applyCompactLayout();
     void resetForm();
     void showCalibrationRefusal();
+
+    // ---- the test-plan run (cptesterrun.cpp) ---------------------------------
+
+    // Where a run begins and ends: every start passes beginRun, every end
+    // (stop, error, last step, a step-end Cancel) stopRun.
+    void beginRun();
+    void stopRun();
+    // Ends the run and takes the stand to rest: motor, pump and outputs off.
+    void endRunSafely();
+    // Stops a run that is on because its plan goes away, and says so.
+    void abandonRun(const LanguageText& why);
+    // Shows a box of the run with the run's timers held; the answer, or
+    // nothing when the run ended (or another began) while it was open.
+    std::optional<int> askDuringRun(const MessageRequest& request);
+    // Tells the operator a step cannot run and ends the run safely.
+    void refuseStep(int row);
+    // A failed check: 0 when the operator carries on, 1 when the tick ends.
+    int stepError(const QString& text);
+
+    void listPlan();
+    void applyPlanModes();
+    void markStepRow(int row);
+    void showFlowLimits();
+    void showFlowBar(int channel, double value, double max, double min);
+    void greyFlowBars();
+    void flowBarStep();
+    double flowReading(int channel) const;
+    void setStateLabel(int state);
+    // The state's wait and countdown, and the state that follows it.
+    void finishState(int state);
+
+    void prepareStep();
+    void startBench();
+    void setLpOutputs();
+    void checkLpSetup();
+    void setHp();
+    void checkHpSetup();
+    void measure();
+    void endStep();
+    void releaseOutputs();
+    void continueAfterStep();
 
     int language = 0;
     Ui::CPTester* ui;
@@ -199,4 +284,12 @@ private:
     LpSweep m_lp2Sweep;
     bool m_clientShown = false;
     bool m_compact = false;
+
+    TestRun m_run;
+    QTimer m_tpTimer;
+    QTimer m_tpBackTimer;
+    // One of the run's boxes is open: ticks that come meanwhile are not run.
+    bool m_runBoxOpen = false;
+    // The chooser's part-number filter, kept between openings.
+    QString m_rememberedFilter;
 };

@@ -19,6 +19,16 @@ const PlanText waitTitle{"Result didn't printed", "Результат не на�
 const PlanText waitText{"Please wait for testplan end or terminate current test",
                         "Дождитесь окончания теста или остановите тест",
                         "Si prega di attendere la fine del test o terminare il test corrente"};
+const PlanText runStoppedTitle{"Test plan", "Тест план", "Piano di test"};
+const PlanText planClosedDuringRun{"The test was stopped: its test plan was closed.",
+                                   "Тест остановлен: его тест план закрыт.",
+                                   "Il test è stato fermato: il suo piano di test è stato chiuso."};
+const PlanText planOpenedDuringRun{"The test was stopped: another test plan is being opened.",
+                                   "Тест остановлен: открывается другой тест план.",
+                                   "Il test è stato fermato: si apre un altro piano di test."};
+const PlanText noStepsToRun{"There is no test plan step to run: open a test plan first.",
+                            "Нет этапов тест плана: сначала откройте тест план.",
+                            "Nessun passo del piano di test da eseguire: aprire prima un piano di test."};
 
 const PlanText printQuestion{"Print result?", "Печатать результат?", "Stampa resultato?"};
 const PlanText cancelTitle{"Printing cancel", "Результат не напечатан", "Cancella stampa"};
@@ -47,6 +57,23 @@ const PlanText kCheckHp{"Check for set HP\n wait 1 sec", "Check for set HP\n wai
                         "Controllo per impostare HP attendere 1 sec"};
 const PlanText kPlanEnd{"Test Plan end", "Test Plan end", "Test finito"};
 } // namespace
+
+QString unloadableStep(int language, int stepNumber, const QString& name, int fields, bool summaryTooShort)
+{
+    static const PlanText shortStep{"Step %1 (%2) cannot run: it has %3 fields, a step needs %4.",
+                                    "Этап %1 (%2) не может быть выполнен: в нём %3 полей, нужно %4.",
+                                    "Il passo %1 (%2) non può essere eseguito: ha %3 campi, ne servono %4."};
+    static const PlanText shortSummary{
+        "Step %1 (%2) cannot run: the test plan's summary has no test type.",
+        "Этап %1 (%2) не может быть выполнен: в сведениях тест плана нет типа теста.",
+        "Il passo %1 (%2) non può essere eseguito: il riepilogo del piano di test non ha il tipo di test."};
+    // One pass over the text: a step name holding "%3" stays as it is.
+    const QString number = QString::number(stepNumber);
+    if (summaryTooShort)
+        return shortSummary.pick(language).arg(number, name);
+    return shortStep.pick(language).arg(number, name, QString::number(fields),
+                                        QString::number(PlanField::editorFieldCount));
+}
 
 std::optional<QString> stateLabel(int state, int language, const TestStep& step)
 {

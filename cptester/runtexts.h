@@ -26,6 +26,11 @@ extern const PlanText errorTitle;          // "Error", the failed check's box
 extern const PlanText errorPrefix;         // "Can't set "
 extern const PlanText waitTitle;           // "Result didn't printed": a run is on
 extern const PlanText waitText;
+// A run stopped because its plan went away, and a start without a plan.
+extern const PlanText runStoppedTitle;     // "Test plan"
+extern const PlanText planClosedDuringRun;
+extern const PlanText planOpenedDuringRun;
+extern const PlanText noStepsToRun;
 
 // The report's boxes and titles.
 extern const PlanText printQuestion;       // "Print result?", title and text
@@ -37,6 +42,10 @@ extern const PlanText pumpInfo;
 extern const PlanText clientProfile;
 extern const PlanText result;
 extern const PlanText temperatureHeading;  // HTML, for the protocol text
+
+// Why step `stepNumber` (from 1), named `name`, cannot run: it holds only
+// `fields` fields, or the plan's summary lacks the test type.
+QString unloadableStep(int language, int stepNumber, const QString& name, int fields, bool summaryTooShort);
 
 // What the run's label shows while state `state` (1 to 8) of a step runs;
 // state 3 names `step`'s LP1 frequency and duty, state 7 its step time.

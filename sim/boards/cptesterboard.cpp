@@ -48,6 +48,9 @@ CPTesterBoard::CPTesterBoard()
         {"badCrc8", 0},
         {"statusBytes", 0},
         {"pageSamples", kSamplesPerPage},
+        {"railShortfall", 0},
+        {"lp1Offset", 0},
+        {"lp2Offset", 0},
     };
     // The factory calibration: two points each for the pressure and the two
     // regulator currents.
@@ -93,16 +96,22 @@ void CPTesterBoard::advance(double seconds)
     const double lag = m_inputs.at("lag");
     const bool turning = m_inputs.at("rpm") > 0;
     const double baseline = std::max(1.0, m_inputs.at("baseline"));
-    const double railTarget = turning ? std::max(baseline, double(m_request.hpPressure)) : 0;
+    // A worn pump falls short of the set point by "railShortfall" bar.
+    const double hpTarget = double(m_request.hpPressure) - m_inputs.at("railShortfall");
+    const double railTarget = turning ? std::max(baseline, hpTarget) : 0;
     m_rail = follow(m_rail, railTarget, seconds, lag);
 
+    // A regulator out of trim misses its current by its offset (A).
     const double full = m_inputs.at("lpFullCurrent") * 100;
-    const auto lpTarget = [full](uint16_t mode, uint16_t current, uint16_t duty) {
-        return mode == 1 ? double(current) : std::min(double(duty), 100.0) * full / 100;
+    const auto lpTarget = [full](uint16_t mode, uint16_t current, uint16_t duty, double offsetAmps) {
+        const double target = mode == 1 ? double(current) : std::min(double(duty), 100.0) * full / 100;
+        return std::max(0.0, target + offsetAmps * 100);
     };
-    m_lp1Current = follow(m_lp1Current, lpTarget(m_request.lp1Mode, m_request.lp1Current, m_request.lp1Duty),
+    m_lp1Current = follow(m_lp1Current,
+                          lpTarget(m_request.lp1Mode, m_request.lp1Current, m_request.lp1Duty, m_inputs.at("lp1Offset")),
                           seconds, lag);
-    m_lp2Current = follow(m_lp2Current, lpTarget(m_request.lp2Mode, m_request.lp2Current, m_request.lp2Duty),
+    m_lp2Current = follow(m_lp2Current,
+                          lpTarget(m_request.lp2Mode, m_request.lp2Current, m_request.lp2Duty, m_inputs.at("lp2Offset")),
                           seconds, lag);
 }
 

@@ -20,7 +20,10 @@
 // Inputs (setInput): "rpm" (pump speed now), "baseline" (bar), "lag" (s),
 // "lpFullCurrent" (A at 100 % duty), "ripple" (bar of the curve's ripple),
 // "ramp" (1: curve samples count up from page x 1000, to show their order),
-// "acknowledge" (1 takes calibration writes), and faults until set back:
+// "acknowledge" (1 takes calibration writes), the faults of a worn stand
+// that make a test-plan step fail its checks: "railShortfall" (bar the rail
+// stays below its set point), "lp1Offset" and "lp2Offset" (A by which a
+// regulator's current misses its set point), and faults until set back:
 // "silent" (no answer at all), "zeroed" (an all-zero status), "badCrc8"
 // (the status' CRC-8 inverted), "statusBytes" (only this many status bytes;
 // 0 all), "pageSamples" (samples per graph page, 0 to 125).

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -36,6 +37,32 @@ inline int pageCount(const QString& pdf)
 inline QString layoutText(const QString& pdf)
 {
     return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+}
+
+// Whether `words` stand in `text` with any run of blanks between them.
+inline QRegularExpression wordsPattern(const QString& words)
+{
+    QString pattern = QRegularExpression::escape(words);
+    pattern.replace(QStringLiteral("\\ "), QStringLiteral("\\s+"));
+    return QRegularExpression(pattern);
+}
+
+inline bool hasText(const QString& text, const QString& words)
+{
+    return wordsPattern(words).match(text).hasMatch();
+}
+
+// Whether each of `words` stands in `text` after the one before it.
+inline bool hasTextInOrder(const QString& text, const QStringList& words)
+{
+    int from = 0;
+    for (const QString& each : words) {
+        const QRegularExpressionMatch match = wordsPattern(each).match(text, from);
+        if (!match.hasMatch())
+            return false;
+        from = match.capturedEnd();
+    }
+    return true;
 }
 
 // Page `page` (from 1) at `dpi`.

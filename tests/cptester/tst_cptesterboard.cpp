@@ -165,6 +165,31 @@ private slots:
         QCOMPARE(valueOf(board, "lp2Current"), 250.0);
     }
 
+    // The worn stand's knobs: the rail falls short of its set point (never
+    // below the baseline) and each regulator misses its current, in either
+    // mode, never below 0 A.
+    void wornStandKnobs()
+    {
+        CPTesterBoard board = quickBoard(1000);
+        board.setInput("railShortfall", 150);
+        board.setInput("lp1Offset", -0.5);
+        board.setInput("lp2Offset", 0.25);
+        Request r;
+        r.hp = 1000;
+        r.lp1Mode = 1;
+        r.lp1Current = 125;
+        r.lp2Duty = 40;          // 1.2 A at 3 A full
+        Bytes s = board.answer(encode(r));
+        QCOMPARE(u16(s, 2), 850);
+        QCOMPARE(u16(s, 6), 75);
+        QCOMPARE(u16(s, 10), 145);
+        r.hp = 100;
+        board.setInput("lp1Offset", -2);
+        s = board.answer(encode(r));
+        QCOMPARE(u16(s, 2), 5);
+        QCOMPARE(u16(s, 6), 0);
+    }
+
     void calibrationWriteIsStoredAndAcknowledged_data()
     {
         QTest::addColumn<int>("acknowledge");

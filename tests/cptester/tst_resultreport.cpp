@@ -39,13 +39,6 @@ ReportData reportOf(int steps, bool withCurve = false)
 }
 
 // True when `pattern` (blanks as \s+) is found in `text`.
-bool hasText(const QString& text, const QString& words)
-{
-    QString pattern = QRegularExpression::escape(words);
-    pattern.replace(QStringLiteral("\\ "), QStringLiteral("\\s+"));
-    return QRegularExpression(pattern).match(text).hasMatch();
-}
-
 // Draws `data` into "r.pdf" of `dir`; the path, or nothing when painting
 // did not finish.
 QString drawn(const TempAppDir& dir, const ReportData& data, TestStep& current)
@@ -132,7 +125,7 @@ private slots:
             "LP2 current 0.8;", "Temperature 40", "Temperature 55", "Flow1 Max 12;", "Flow1 Min 8;",
             "Flow2 Max 6;", "Flow2 Min 4;", "HP 1598.5", "No Flow1", "No Flow2"};
         for (const QString& words : expected)
-            QVERIFY2(hasText(text, words), qPrintable(words));
+            QVERIFY2(reportchecks::hasText(text, words), qPrintable(words));
         // Like the run, the report leaves the last step current.
         QCOMPARE(current.temperature, 55);
     }
@@ -159,7 +152,7 @@ private slots:
         QVERIFY(!pdf.isEmpty());
         const QString text = reportchecks::layoutText(pdf);
         for (const QString& title : titles)
-            QVERIFY2(hasText(text, title), qPrintable(title));
+            QVERIFY2(reportchecks::hasText(text, title), qPrintable(title));
     }
 
     void flowMarks_data()
@@ -192,7 +185,8 @@ private slots:
         data.results.entry(0)->flow1Checked = checked;
         const QString pdf = drawn(dir, data);
         QVERIFY(!pdf.isEmpty());
-        QVERIFY2(hasText(reportchecks::layoutText(pdf), printed), qPrintable(reportchecks::layoutText(pdf)));
+        const QString text = reportchecks::layoutText(pdf);
+        QVERIFY2(reportchecks::hasText(text, printed), qPrintable(text));
         const reportchecks::Colours found = reportchecks::colours(reportchecks::pageImage(pdf, 1));
         QCOMPARE(found.red > 0, colour == QLatin1String("red"));
         QCOMPARE(found.green > 0, colour == QLatin1String("green"));
@@ -285,7 +279,7 @@ private slots:
         const QString pdf = drawn(dir, data);
         QVERIFY(!pdf.isEmpty());
         QCOMPARE(reportchecks::pageCount(pdf), 1);
-        QVERIFY(hasText(reportchecks::layoutText(pdf), QStringLiteral("360 720 1080")));
+        QVERIFY(reportchecks::hasText(reportchecks::layoutText(pdf), QStringLiteral("360 720 1080")));
         QCOMPARE(reportchecks::colours(reportchecks::pageImage(pdf, 1)).red > 0, redLine);
     }
 
@@ -307,7 +301,7 @@ private slots:
             data.curve = QVector<double>(249, 1500.0);
         const QString pdf = drawn(dir, data);
         QVERIFY(!pdf.isEmpty());
-        QVERIFY(!hasText(reportchecks::layoutText(pdf), QStringLiteral("360 720 1080")));
+        QVERIFY(!reportchecks::hasText(reportchecks::layoutText(pdf), QStringLiteral("360 720 1080")));
         QCOMPARE(reportchecks::colours(reportchecks::pageImage(pdf, 1)).red, 0);
     }
 
@@ -395,10 +389,10 @@ private slots:
         QVERIFY(!pdf.isEmpty());
         QCOMPARE(reportchecks::pageCount(pdf), 26);
         const QString text = reportchecks::layoutText(pdf);
-        QVERIFY(hasText(text, QStringLiteral("step 149")));
-        QVERIFY(hasText(text, QStringLiteral("HP 3131")));
-        QCOMPARE(hasText(text, QStringLiteral("HP 4242")), fitted);
-        QCOMPARE(hasText(text, QStringLiteral("Flow1 10.5 (OK)")), fitted);
+        QVERIFY(reportchecks::hasText(text, QStringLiteral("step 149")));
+        QVERIFY(reportchecks::hasText(text, QStringLiteral("HP 3131")));
+        QCOMPARE(reportchecks::hasText(text, QStringLiteral("HP 4242")), fitted);
+        QCOMPARE(reportchecks::hasText(text, QStringLiteral("Flow1 10.5 (OK)")), fitted);
         QCOMPARE(current.stepRpm, 2990);
     }
 

@@ -3,11 +3,16 @@
 // (see scripts/screenshot-cptester.sh). The CP tester board's pump turns and
 // the panel asks for rail pressure and LP currents, the bench runs, so the
 // gauge and the labels show live readings. Writes one PNG to the path given
-// as the only argument.
+// as the first argument. With "--run" as the second, the tab shows a
+// test-plan run instead: a plan of three steps started from the button, the
+// picture taken while the first step measures (about 45 s in), its flow 1
+// inside the limits and its flow 2 above them.
 
 #include "app/mainwindow.h"
 #include "app/startup.h"
+#include "base/messagebox.h"
 #include "base/seams.h"
+#include "cpfm/cpfm.h"
 #include "cptester/cptester.h"
 #include "simstand_api.h"
 #include "tnvd/tnvd.h"
@@ -17,6 +22,7 @@
 #include <QFile>
 #include <QLibrary>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QSpinBox>
@@ -49,6 +55,50 @@ bool prepareFolder(const QTemporaryDir& dir, Stand& stand, QLibrary& library)
     return stand.plug && stand.setInput;
 }
 
+// Every box of the run is answered Ok at once, as an operator would.
+class OkToEverything : public MessageBoxes {
+public:
+    int show(QWidget*, const MessageRequest&) override { return QMessageBox::Ok; }
+};
+
+// A step of a custom plan: `seconds` of measuring at `mpa` MPa, flows
+// 10 ± 2 and 5 ± 1 L/h, LP1 1000 Hz at 1.25 A, LP2 0.8 A, 1500 rev/min.
+TestPlanStep planStep(const QString& name, int number, int mpa, int seconds)
+{
+    TestPlanStep step;
+    for (int i = 0; i < 120; ++i)
+        step << QString();
+    const QList<QPair<int, QString>> fields{
+        {2, QString::number(number)}, {3, name}, {7, "1500"}, {13, "10"}, {14, "2"}, {15, "0.8"}, {45, "5"},
+        {46, "1"}, {48, QString::number(mpa)}, {102, "1000"}, {104, "1.25"}, {106, "12"}, {110, "1"},
+        {114, "embeddded"}, {115, "40"}, {116, QString::number(seconds)}, {117, "CP1-0445010"}, {118, "R"}};
+    for (const auto& field : fields)
+        step[field.first] = field.second;
+    return step;
+}
+
+// Opens a plan of three steps and starts it; the pressure curve and the
+// flows come from the stand.
+void startRun(MainWindow& window, const Stand& stand, int meter)
+{
+    CPTester* panel = window.cptesterPanel();
+    CPFm* flowMeter = window.cpfmPanel();
+    // 10.8 L/h inside flow 1's limits, 7.2 L/h above flow 2's.
+    stand.setInput(meter, "flow1", 180);
+    stand.setInput(meter, "flow2", 120);
+    stand.setInput(meter, "noise", 0);
+    QObject::connect(flowMeter, &CPFm::fl1_flow, panel, &CPTester::set_fl1_flow, Qt::UniqueConnection);
+    QObject::connect(flowMeter, &CPFm::fl2_flow, panel, &CPTester::set_fl2_flow, Qt::UniqueConnection);
+    QObject::connect(flowMeter, &CPFm::fl1_middleflow_in, panel, &CPTester::set_fl1_middleflow,
+                     Qt::UniqueConnection);
+    QObject::connect(flowMeter, &CPFm::fl2_middleflow_in, panel, &CPTester::set_fl2_middleflow,
+                     Qt::UniqueConnection);
+    panel->takePlan({planStep("idle", 1, 80, 30), planStep("rated", 2, 135, 30), planStep("max", 3, 160, 30)},
+                    {"\nPart number", "CP1-0445010", "\nTest type", "R", "\nSteps", "3", "\nSwap pressuare, kPa",
+                     "450"});
+    panel->findChild<QPushButton*>(QStringLiteral("pushButton_start_tp"))->click();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -57,6 +107,7 @@ int main(int argc, char** argv)
     initKorvaneResources();
     prepareApplication();
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("cptester.png");
+    const bool run = argc > 2 && QByteArray(argv[2]) == "--run";
 
     QTemporaryDir dir;
     Stand stand;
@@ -66,7 +117,7 @@ int main(int argc, char** argv)
         return 1;
     }
     stand.plug(0xC251, 0x1701, "tnvd");
-    stand.plug(0x1251, 0x5201, "cpfm");
+    const int meter = stand.plug(0x1251, 0x5201, "cpfm");
     const int cpt = stand.plug(CPTester::vendorId, CPTester::productId, "cptester");
     stand.setInput(cpt, "rpm", 1480);
     stand.setInput(cpt, "lag", 0.5);
@@ -79,8 +130,15 @@ int main(int argc, char** argv)
     CPTester* panel = window.cptesterPanel();
     Tnvd* bench = window.tnvdPanel();
 
+    OkToEverything answerer;
+    if (run) {
+        setMessageBoxes(&answerer);
+        QTimer::singleShot(1000, [&window, &stand, meter] { startRun(window, stand, meter); });
+    }
     // The operator's set points, once the rail shows pressure.
-    QTimer::singleShot(1500, [panel, bench] {
+    QTimer::singleShot(1500, [panel, bench, run] {
+        if (run)
+            return;
         bench->setRpm(1480);
         bench->startInvertor();
         CPTesterRequest& r = panel->request();
@@ -101,7 +159,7 @@ int main(int argc, char** argv)
             panel->state_t_press2(180);
         }
     });
-    QTimer::singleShot(9000, [&app, &out] {
+    QTimer::singleShot(run ? 45000 : 9000, [&app, &out] {
         QScreen* screen = QGuiApplication::primaryScreen();
         const QPixmap shot = screen->grabWindow(0);
         if (!shot.save(out))
@@ -110,5 +168,7 @@ int main(int argc, char** argv)
             std::printf("%s (%dx%d)\n", qPrintable(out), shot.width(), shot.height());
         app.quit();
     });
-    return app.exec();
+    const int result = app.exec();
+    setMessageBoxes(nullptr);
+    return result;
 }

@@ -136,6 +136,10 @@ int ScriptedMessageBoxes::show(QWidget* parent, const MessageRequest& request)
     shown << box;
     if (onShow)
         onShow(box);
+    if (decide) {
+        if (const std::optional<int> answer = decide(box))
+            return *answer;
+    }
     if (!m_answers.isEmpty())
         return m_answers.takeFirst();
     if (!request.customButtons.isEmpty())

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace korvanetest {
 
@@ -62,6 +63,9 @@ public:
     void queueAnswer(int answer) { m_answers << answer; }
     // Called as each box is shown (for example to check state at that moment).
     std::function<void(const ShownBox&)> onShow;
+    // Answers a box by what it shows, before the queued answers; nothing
+    // leaves it to them.
+    std::function<std::optional<int>(const ShownBox&)> decide;
 
     QList<ShownBox> shown;
     void clear()
@@ -69,6 +73,7 @@ public:
         shown.clear();
         m_answers.clear();
         onShow = nullptr;
+        decide = nullptr;
     }
 
 private:

@@ -6,6 +6,7 @@
 #include "support/testsupport.h"
 
 #include "base/seams.h"
+#include "chooserdriver.h"
 #include "planfixtures.h"
 #include "testplan/testplan.h"
 #include "testplan/testplaneditcp.h"
@@ -22,19 +23,11 @@
 #include <QTableView>
 #include <QTableWidget>
 
+using namespace chooserdriver;
 using namespace korvanetest;
 using namespace planfixtures;
 
 namespace {
-
-template <class T>
-T* child(QWidget& widget, const QString& name)
-{
-    T* found = widget.findChild<T*>(name);
-    if (!found)
-        qFatal("no widget %s", qPrintable(name));
-    return found;
-}
 
 QTableWidget* list(QWidget& chooser, const QString& name)
 {
@@ -74,28 +67,6 @@ const QList<ListPage>& planPages()
         {3, 1, "tableWidget_custom_tp_7", "custom_tp/denso_usr"},
     };
     return pages;
-}
-
-void showPage(QWidget& chooser, int maker, int page)
-{
-    child<QTabWidget>(chooser, "tabWidget")->setCurrentIndex(maker);
-    const QString pages = maker == 0 ? QStringLiteral("tabWidget_bd") : QStringLiteral("tabWidget_bd_%1").arg(maker + 1);
-    child<QTabWidget>(chooser, pages)->setCurrentIndex(page);
-}
-
-void clickOk(QWidget& chooser)
-{
-    QTest::mouseClick(child<QDialogButtonBox>(chooser, "buttonBox")->button(QDialogButtonBox::Ok), Qt::LeftButton);
-}
-
-QPoint cellCentre(QAbstractItemView* view, const QModelIndex& index)
-{
-    return view->visualRect(index).center();
-}
-
-void clickCell(QTableWidget* table, int row)
-{
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cellCentre(table, table->model()->index(row, 0)));
 }
 
 void doubleClickCell(QAbstractItemView* view, const QModelIndex& index)

@@ -1,0 +1,151 @@
+#include "cptester/testrun.h"
+
+#include "cptester/runtexts.h"
+
+namespace {
+
+// The states before measuring: how long each waits and what its countdown
+// shows.
+constexpr StatePace kPaces[] = {
+    {2000, 2},    // Prepare
+    {5000, 5},    // StartBench
+    {3000, 3},    // SpeedSettles
+    {10000, 10},  // SetLp
+    {3000, 3},    // CheckLp
+    {15000, 15},  // SetHp
+    {1000, 1},    // CheckHp
+};
+
+} // namespace
+
+StatePace TestRun::paceOf(int state)
+{
+    if (state < 0 || state >= int(std::size(kPaces)))
+        return StatePace{kMeasuringTickMs, 0};
+    return kPaces[state];
+}
+
+void TestRun::openPlan(const TestPlanSteps& steps, const TestPlanInfo& info)
+{
+    m_steps = steps;
+    m_info = info;
+    sortSteps(m_steps);
+    results.fitPlan(m_steps.size());
+}
+
+void TestRun::closePlan()
+{
+    m_steps.clear();
+    m_info.clear();
+}
+
+void TestRun::stop()
+{
+    runState = 0;
+    runRow = 0;
+    countdown = 0;
+    measuringStarted = false;
+    m_on = false;
+    ++m_generation;
+}
+
+bool TestRun::prepare(int row)
+{
+    runRow = row;
+    tolerances = runcheck::tolerancesAtStart(m_info);
+    return loadStep(step, m_steps, runRow, m_info);
+}
+
+void TestRun::begin()
+{
+    runState = Prepare;
+    countdown = 0;
+    measuringStarted = false;
+    m_on = true;
+    ++m_generation;
+}
+
+QString TestRun::unloadableText(int language, int row) const
+{
+    const TestPlanStep plannedStep = m_steps.value(row);
+    return RunTexts::unloadableStep(language, row + 1, stepField(plannedStep, PlanField::stepName),
+                                    plannedStep.size(), m_info.size() < PlanInfoEntry::neededForSteps);
+}
+
+TestRun::Next TestRun::nextStep()
+{
+    if (runRow >= stepCount() - 1)
+        return Next::PlanDone;
+    ++runRow;
+    if (!loadStep(step, m_steps, runRow, m_info))
+        return Next::Unloadable;
+    return Next::Step;
+}
+
+std::optional<QString> TestRun::lp1SetupCheck(int language, double measured) const
+{
+    if (!lp1Checked() || !runcheck::lpOutOfTolerance(step.lp1Current, measured, tolerances.lpTolerance))
+        return std::nullopt;
+    return runcheck::lp1SetupError(language, step.lp1Current, measured);
+}
+
+std::optional<QString> TestRun::lp2SetupCheck(int language, double measured) const
+{
+    if (!lp2Checked() || !runcheck::lpOutOfTolerance(step.lp2Current, measured, tolerances.lpTolerance))
+        return std::nullopt;
+    return runcheck::lp2SetupError(language, step.lp2Current, measured);
+}
+
+std::optional<QString> TestRun::hpSetupCheck(int language, int measured, int set) const
+{
+    if (step.hpMpa == 0 || !runcheck::hpOutOfTolerance(measured, set, tolerances.hpTolerancePercent))
+        return std::nullopt;
+    return runcheck::hpSetupError(language, measured, set);
+}
+
+std::optional<QString> TestRun::hpMeasuringCheck(int language, int measured, int set) const
+{
+    if (step.hpMpa == 0 || !runcheck::hpOutOfTolerance(measured, set, tolerances.hpTolerancePercent))
+        return std::nullopt;
+    return runcheck::measuringError(language, QStringLiteral("HP"));
+}
+
+std::optional<QString> TestRun::lp1MeasuringCheck(int language, double measured) const
+{
+    if (!lp1Checked() || !runcheck::lpOutOfTolerance(step.lp1Current, measured, tolerances.lpTolerance))
+        return std::nullopt;
+    return runcheck::measuringError(language, QStringLiteral("lp1"));
+}
+
+std::optional<QString> TestRun::lp2MeasuringCheck(int language, double measured) const
+{
+    if (!lp2Checked()
+        || !runcheck::lpOutOfTolerance(step.lp2Current, measured, runcheck::kLp2MeasuringTolerance))
+        return std::nullopt;
+    return runcheck::measuringError(language, QStringLiteral("lp2"));
+}
+
+void TestRun::beginMeasuring()
+{
+    measuringStarted = true;
+    countdown = step.stepTime;
+}
+
+void TestRun::record(double hp, double flow1, double flow2)
+{
+    StepResult* result = results.entry(runRow);
+    if (!result)
+        return;
+    result->hpResult = hp;
+    result->flow1Result = flow1;
+    result->flow2Result = flow2;
+    result->flow1Checked = step.flow1Min != 0 || step.flow1Max != 0;
+    result->flow2Checked = step.flow2Min != 0 || step.flow2Max != 0;
+}
+
+std::optional<int> TestRun::countDown()
+{
+    if (countdown <= 0)
+        return std::nullopt;
+    return countdown--;
+}

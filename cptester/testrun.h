@@ -1,0 +1,123 @@
+#pragma once
+// A test-plan run as a plain object: the opened plan, the step being run and
+// where the run stands in it, what each step measured, and the run's
+// decisions: how long each state of a step waits, which checks fail, what
+// comes after a step. The CP tester panel drives it from its two timers and
+// carries out what it decides on its form, its request and its signals;
+// tests drive it tick by tick without waiting.
+
+#include "cptester/runchecks.h"
+#include "cptester/teststep.h"
+
+#include <QString>
+#include <QtGlobal>
+#include <optional>
+
+// How long a state of a step lasts before the next tick, and the seconds its
+// countdown starts from.
+struct StatePace {
+    int intervalMs = 0;
+    int countdown = 0;
+};
+
+class TestRun {
+public:
+    // The states of one step, in the order they run.
+    enum State {
+        Prepare = 0,       // pressure modules' set points
+        StartBench = 1,    // temperature, direction, speed, motor on
+        SpeedSettles = 2,
+        SetLp = 3,         // LP outputs
+        CheckLp = 4,
+        SetHp = 5,
+        CheckHp = 6,
+        Measuring = 7,     // every 100 ms for the step time
+        StepEnd = 8,
+    };
+    // From a start, or from a step's end, to the next state 0.
+    static constexpr int kFirstTickMs = 100;
+    static constexpr int kMeasuringTickMs = 100;
+    static constexpr int kCountdownTickMs = 1000;
+    // The pace of the states before measuring (0 to 6).
+    static StatePace paceOf(int state);
+
+    // ---- the plan ----------------------------------------------------------
+
+    // Takes a plan in step-number order and makes room for its results; the
+    // results held so far stay until a run reaches their step again.
+    void openPlan(const TestPlanSteps& steps, const TestPlanInfo& info);
+    void closePlan();
+    const TestPlanSteps& steps() const { return m_steps; }
+    const TestPlanInfo& info() const { return m_info; }
+    int stepCount() const { return m_steps.size(); }
+
+    // ---- where the run stands ---------------------------------------------
+
+    // The state the next tick runs; 0 both before a step and with no run on.
+    int runState = 0;
+    int runRow = 0;
+    int countdown = 0;
+    bool measuringStarted = false;
+    TestStep step;
+    RunResults results;
+    runcheck::Tolerances tolerances;
+
+    // A run is on from its start to its end, through the short wait before
+    // each step's state 0 as well.
+    bool isOn() const { return m_on; }
+    // Changes at every start and every end: a box answered under another
+    // number than it was opened under belongs to a run that is over.
+    quint64 generation() const { return m_generation; }
+
+    // Ends whatever run is on: no state, no row, no countdown.
+    void stop();
+    // The tolerances of the opened plan, and step `row` made current; false
+    // (and the current step as it was) when that step cannot run.
+    bool prepare(int row);
+    // The run is on from here.
+    void begin();
+
+    // Why step `row` cannot run, for the operator.
+    QString unloadableText(int language, int row) const;
+
+    // After a step's end: the next step is made current, or there is none,
+    // or it cannot run (`runRow` then names it).
+    enum class Next { Step, PlanDone, Unloadable };
+    Next nextStep();
+
+    // ---- the checks: the error text when a check fails ----------------------
+
+    // While setting up: LP1 and LP2 against the run's LP tolerance, with
+    // the currents the board reported last; HP against the set point.
+    std::optional<QString> lp1SetupCheck(int language, double measured) const;
+    std::optional<QString> lp2SetupCheck(int language, double measured) const;
+    std::optional<QString> hpSetupCheck(int language, int measured, int set) const;
+    // While measuring: HP and LP1 as above, LP2 held closer.
+    std::optional<QString> hpMeasuringCheck(int language, int measured, int set) const;
+    std::optional<QString> lp1MeasuringCheck(int language, double measured) const;
+    std::optional<QString> lp2MeasuringCheck(int language, double measured) const;
+
+    // ---- measuring ----------------------------------------------------------
+
+    // The countdown of the state before has run out: measuring begins now
+    // and lasts the step time.
+    bool measuringBegins() const { return countdown == 0 && !measuringStarted; }
+    void beginMeasuring();
+    // Keeps the last readings of the step; a flow counts as checked while
+    // the step has a limit for it.
+    void record(double hp, double flow1, double flow2);
+    bool measuringEnds() const { return countdown == 0 && measuringStarted; }
+
+    // One second of the countdown: the seconds to show, or nothing once it
+    // has run out.
+    std::optional<int> countDown();
+
+private:
+    bool lp1Checked() const { return step.lp1Pwm != 0 && step.lp1Current != 0; }
+    bool lp2Checked() const { return step.lp2Pwm != 0 && step.lp2Current != 0; }
+
+    TestPlanSteps m_steps;
+    TestPlanInfo m_info;
+    bool m_on = false;
+    quint64 m_generation = 0;
+};

@@ -1,0 +1,274 @@
+// A whole test plan run from the operator's side: the main window over the
+// simulated stand with all three boards on USB, a real plan file opened
+// through the chooser, the start and every step's end answered, the run's
+// ticks played by the test instead of waited for, and the PDF report read
+// back and held against what the boards produced. A worn pump that fails a
+// check, and the bench's stop button pressed while a box is open.
+
+#include "runrig.h"
+#include "reportchecks.h"
+#include "support/simstand.h"
+#include "support/testsupport.h"
+#include "testplan/chooserdriver.h"
+
+#include "app/mainwindow.h"
+#include "base/seams.h"
+#include "cpfm/cpfm.h"
+#include "cptester/runtexts.h"
+#include "link/deviceconfig.h"
+#include "testplan/planfile.h"
+#include "testplan/testplan.h"
+#include "tnvd/tnvd.h"
+
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <algorithm>
+
+using namespace korvanetest;
+using namespace runrig;
+using chooserdriver::child;
+
+namespace {
+
+// Long enough that no poll runs but those the test makes.
+constexpr int kNoTicks = 600000;
+const QDateTime kWhen(QDate(2020, 2, 11), QTime(14, 5, 9));
+
+// What the flow meter measures while each step runs, in mL/min (0.06 L/h
+// each), against limits 10 ± 2 and 5 ± 1 L/h.
+struct StepFlows {
+    int flow1;
+    int flow2;
+};
+const StepFlows kFlows[] = {{180, 90}, {200, 70}, {210, 0}};
+
+// The plan: three steps of 160, 100 and 50 MPa, LP1 at 1.25, 1 and 0.75 A.
+TestPlanSteps pumpPlan()
+{
+    const runfixtures::Fields plan{{117, "PUMP3"}, {118, "R"}, {50, "450"}, {110, "0"}};
+    return {customStep("idle", 1, 2, plan + runfixtures::Fields{{48, "160"}, {104, "1.25"}}),
+            customStep("rated", 2, 1, plan + runfixtures::Fields{{48, "100"}, {104, "1"}}),
+            customStep("max", 3, 1, plan + runfixtures::Fields{{48, "50"}, {104, "0.75"}})};
+}
+
+// The main window in an application folder with a stand's files, the plan
+// file and the report folder, over a stand of the three boards.
+struct Desk {
+    TempAppDir dir;
+    std::unique_ptr<SimStand> stand;
+    int bench = -1;
+    int meter = -1;
+    int tester = -1;
+    std::unique_ptr<MainWindow> window;
+    CPTester* cp = nullptr;
+    Tnvd* tnvd = nullptr;
+    CPFm* cpfm = nullptr;
+    std::unique_ptr<RunClock> clock;
+
+    Desk()
+    {
+        dir.addStandFiles();
+        dir.write("style.css", "");
+        dir.write("custom_tp/siemens_usr/PUMP3.csv", PlanFile::serialize(pumpPlan()));
+        QDir(dir.path()).mkdir("testplan_result");
+        stand = std::make_unique<SimStand>(dir);
+        if (!stand->isValid())
+            return;
+        bench = stand->plug(Tnvd::vendorId, Tnvd::productId);
+        meter = stand->plug(CPFm::vendorId, CPFm::productId);
+        tester = stand->plug(CPTester::vendorId, CPTester::productId);
+        // Every figure exact: the bench's speed, the rail and the currents
+        // reach their set points at once, the flows hold still.
+        stand->setInput(bench, "rpmRate", 1e9);
+        stand->setInput(tester, "lag", 0);
+        stand->setInput(tester, "ripple", 0);
+        stand->setInput(meter, "noise", 0);
+
+        window = std::make_unique<MainWindow>();
+        cp = window->cptesterPanel();
+        tnvd = window->tnvdPanel();
+        cpfm = window->cpfmPanel();
+        for (DevicePanel* panel : std::initializer_list<DevicePanel*>{cp, tnvd, cpfm})
+            panel->exchangeTimer()->setInterval(kNoTicks);
+        // The flow meter's readings and the averages' reset travel as the
+        // panel assembly wires them.
+        QObject::connect(cpfm, &CPFm::fl1_flow, cp, &CPTester::set_fl1_flow, Qt::UniqueConnection);
+        QObject::connect(cpfm, &CPFm::fl2_flow, cp, &CPTester::set_fl2_flow, Qt::UniqueConnection);
+        QObject::connect(cpfm, &CPFm::fl1_middleflow_in, cp, &CPTester::set_fl1_middleflow, Qt::UniqueConnection);
+        QObject::connect(cpfm, &CPFm::fl2_middleflow_in, cp, &CPTester::set_fl2_middleflow, Qt::UniqueConnection);
+        QObject::connect(cp, &CPTester::fl1_reset, cpfm, &CPFm::resetMiddleVal, Qt::UniqueConnection);
+        QObject::connect(cp, &CPTester::fl2_reset, cpfm, &CPFm::resetMiddleVal, Qt::UniqueConnection);
+
+        clock = std::make_unique<RunClock>(*cp);
+        clock->standRuns = [this](int ms) { pass(ms); };
+    }
+
+    bool isValid() const { return cp && tester > 0 && meter > 0 && bench > 0; }
+
+    // `ms` of the stand: the bench and the flow meter poll once, the pump
+    // turns as the bench's motor does, the CP tester polls every 100 ms (at
+    // most 40 times: its averages then hold only the newest readings).
+    void pass(int ms)
+    {
+        if (whilePassing)
+            whilePassing();
+        const int row = std::clamp(cp->testRun().runRow, 0, 2);
+        stand->setInput(meter, "flow1", kFlows[row].flow1);
+        stand->setInput(meter, "flow2", kFlows[row].flow2);
+        tnvd->RxTxHandler();
+        stand->setInput(tester, "rpm", stand->value(bench, "rpm").value_or(0));
+        cpfm->sendRequest();
+        if (cpfm->readStatus() == 1)
+            cpfm->refreshView(cpfm->dataValid);
+        for (int i = std::clamp(ms / 100, 1, 40); i > 0; --i)
+            pollCpTester();
+    }
+
+    void pollCpTester()
+    {
+        if (cp->sendRequest() >= 0 && cp->readStatus() == 1)
+            cp->refreshView(cp->dataValid);
+    }
+
+    std::function<void()> whilePassing;
+
+    void click(const char* name) { child<QPushButton>(*cp, name)->click(); }
+
+    QString pick(const LanguageText& text) const { return text.pick(cp->languageCode()); }
+};
+
+} // namespace
+
+class TestRunOnTheStand : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        sharedDeviceConfig() = DeviceConfig{};
+        DevicePanel::setReconnectPauseMs(0);
+        boxes().clear();
+        openedFiles().clear();
+        setClock([] { return kWhen; });
+    }
+    void cleanup() { setClock(nullptr); }
+
+    void aWholePlanFromTheOperatorsSide_data()
+    {
+        QTest::addColumn<bool>("wornPump");
+        QTest::newRow("every step passes its checks") << false;
+        QTest::newRow("a worn pump fails step 2") << true;
+    }
+    void aWholePlanFromTheOperatorsSide()
+    {
+        QFETCH(bool, wornPump);
+        Desk desk;
+        QVERIFY2(desk.isValid(), qPrintable(desk.stand->errorString()));
+        CPTester& p = *desk.cp;
+
+        // Open: the chooser's Siemens user page, the plan file, OK.
+        whenModal<TestPlan>([](TestPlan* chooser) {
+            chooserdriver::showPage(*chooser, 1, 1);
+            child<QTableWidget>(*chooser, "tableWidget_custom_tp_2")->setCurrentCell(0, 0);
+            chooserdriver::clickOk(*chooser);
+        });
+        desk.click("pushButton_open_tp");
+        QCOMPARE(p.testRun().stepCount(), 3);
+
+        // From step 2 on the rail stays 300 bar short of its set point.
+        if (wornPump)
+            desk.whilePassing = [&desk] {
+                if (desk.cp->testRun().runRow == 1)
+                    desk.stand->setInput(desk.tester, "railShortfall", 300);
+            };
+        const QString question = desk.pick(RunTexts::printQuestion);
+        boxes().decide = [&](const ShownBox& box) -> std::optional<int> {
+            if (box.request.title == question)
+                return QMessageBox::Yes;
+            return std::nullopt;   // Ok: start, go on, end the run at an error
+        };
+        QSignalSpy benchStarts(&p, &CPTester::cpt_start);
+        desk.click("pushButton_start_tp");
+        desk.clock->runToEnd();
+        const QString temperature = child<QLabel>(p, "label_temperat_2")->text();
+
+        const QString errorText = desk.pick(RunTexts::errorPrefix) + QStringLiteral("HP pressuare, 700, 1000");
+        QCOMPARE(benchStarts.size(), wornPump ? 2 : 3);
+        QCOMPARE(boxes().shown.first().request.title, desk.pick(RunTexts::startTitle));
+        QCOMPARE(boxes().shown.last().request.text,
+                 desk.pick(RunTexts::createdText) + QStringLiteral("testplan_result_11_02_2020_14_05_09.pdf"));
+        if (wornPump)
+            QCOMPARE(boxes().shown.at(boxes().shown.size() - 3).request.text, errorText);
+        QVERIFY(!p.isRunOn());
+        // At rest: the motor stopped, no rail or LP set point.
+        desk.pass(100);
+        QCOMPARE(desk.stand->value(desk.bench, "run").value_or(-1), 0.0);
+        QCOMPARE(desk.stand->value(desk.tester, "hpPressure").value_or(-1), 0.0);
+        QCOMPARE(desk.stand->value(desk.tester, "lp1Current").value_or(-1), 0.0);
+
+        const QString pdf = desk.dir.filePath("testplan_result/testplan_result_11_02_2020_14_05_09.pdf");
+        QCOMPARE(openedFiles(), QStringList{pdf});
+        QCOMPARE(reportchecks::pageCount(pdf), 2);
+        const QString text = reportchecks::layoutText(pdf);
+        const QString result = wornPump ? errorText : desk.pick(RunTexts::allStepsText);
+        QVERIFY2(reportchecks::hasText(text, result), qPrintable(text));
+        QVERIFY2(reportchecks::hasText(text, "Part number: PUMP3"), qPrintable(text));
+        // What the boards gave: 10.8, 12 and 12.6 L/h, the upper limit
+        // itself failing; 5.4, 4.2 and no flow 2; the rail at its set points.
+        // Each block reads its flow 1 line, its name, flow 2, the rail.
+        const QStringList expected
+            = wornPump ? QStringList{"Flow1 10.8 (OK)", "idle", "Flow2 5.4 (OK)", "HP 1600",
+                                     "No Flow1",        "rated", "No Flow2",      "HP 0",
+                                     "No Flow1",        "max",   "No Flow2",      "HP 0"}
+                       : QStringList{"Flow1 10.8 (OK)", "idle",  "Flow2 5.4 (OK)", "HP 1600",
+                                     "Flow1 12 (X)",    "rated", "Flow2 4.2 (OK)", "HP 1000",
+                                     "Flow1 12.6 (X)",  "max",   "No Flow2",       "HP 500"};
+        QVERIFY2(reportchecks::hasTextInOrder(text, expected), qPrintable(text));
+
+        // The bench's temperature went into the protocol text with the report.
+        const QString notes = child<QPlainTextEdit>(p, "plainTextEdit_prot_tp")->toPlainText();
+        QVERIFY2(!temperature.isEmpty() && notes.split(QLatin1Char('\n')).contains(temperature), qPrintable(notes));
+    }
+
+    // The bench's stop button, pressed while the step-end question is open,
+    // reaches the run through the bench's poll: the run is over for good, the
+    // answer starts nothing, no report is asked for.
+    void theBenchsStopButtonDuringABox()
+    {
+        Desk desk;
+        QVERIFY2(desk.isValid(), qPrintable(desk.stand->errorString()));
+        CPTester& p = *desk.cp;
+        p.takePlan(pumpPlan(), runfixtures::info());
+        const QString stepEnd = desk.pick(RunTexts::stepEndText);
+        bool stopped = false;
+        boxes().decide = [&](const ShownBox& box) -> std::optional<int> {
+            if (box.request.text == stepEnd && !stopped) {
+                desk.stand->setInput(desk.bench, "stop", 1);
+                desk.tnvd->RxTxHandler();
+                stopped = !p.isRunOn();
+            }
+            return std::nullopt;
+        };
+        QSignalSpy benchStarts(&p, &CPTester::cpt_start);
+        desk.click("pushButton_start_tp");
+        desk.clock->runToEnd();
+        QVERIFY(stopped);
+        QCOMPARE(benchStarts.size(), 1);
+        QCOMPARE(boxes().shown.last().request.text, stepEnd);
+        QVERIFY(!p.isRunOn());
+        QVERIFY(!p.tpTimer().isActive());
+        desk.stand->setInput(desk.bench, "stop", 0);
+        desk.pass(100);
+        QCOMPARE(desk.stand->value(desk.bench, "run").value_or(-1), 0.0);
+        QCOMPARE(desk.stand->value(desk.tester, "hpPressure").value_or(-1), 0.0);
+        QCOMPARE(desk.stand->value(desk.tester, "lp1Current").value_or(-1), 0.0);
+        QCOMPARE(desk.stand->value(desk.tester, "lp2Current").value_or(-1), 0.0);
+        QVERIFY(openedFiles().isEmpty());
+    }
+};
+
+KORVANE_TEST_MAIN(TestRunOnTheStand)
+#include "tst_testrunstand.moc"
