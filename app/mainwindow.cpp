@@ -7,6 +7,7 @@
 #include "base/messagebox.h"
 #include "base/platform.h"
 #include "base/seams.h"
+#include "base/textfile.h"
 #include "cpfm/cpfm.h"
 #include "cpfm/cpfmsettings.h"
 #include "cptester/cptester.h"
@@ -83,6 +84,22 @@ QString utf8(const char* text)
     return QString::fromUtf8(text);
 }
 
+// Gives `widget` and everything in it the font it would inherit from a
+// parent with `inherited`, keeping what the form sets of its own. Under a
+// style sheet Qt hands a widget the application's font instead of its
+// parent's, so the panels would lose the window's Tahoma 12 bold; a font
+// set on each widget holds.
+void pinInheritedFonts(QWidget* widget, const QFont& inherited)
+{
+    const QFont font = widget->testAttribute(Qt::WA_SetFont) ? widget->font().resolve(inherited) : inherited;
+    widget->setFont(font);
+    for (QObject* child : widget->children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (w && !w->isWindow())
+            pinInheritedFonts(w, font);
+    }
+}
+
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent)
@@ -97,18 +114,15 @@ MainWindow::MainWindow(QWidget* parent)
     createPanels();
 
     const QString styleSheet = loadStyleSheet(this, QStringLiteral("style.css"));
+    tnvd->setStyleSheet(styleSheet);
+    cptester->setStyleSheet(styleSheet);
+    cpfm->setStyleSheet(styleSheet);
     ui->centralWidget->setStyleSheet(styleSheet);
     setFusionStyle();
     connectCpTesterSignals();
     connectCpFmSignals();
     connectTnvdSignals();
     insertTabs();
-    // A sheet set on a widget that has no parent yet fixes its children's
-    // fonts at the application's default; set now, the panels keep the
-    // window's Tahoma 12 bold.
-    tnvd->setStyleSheet(styleSheet);
-    cptester->setStyleSheet(styleSheet);
-    cpfm->setStyleSheet(styleSheet);
 
     statusBar()->showMessage(utf8("Запуск программы. Версия ") + versionText(),
                              sharedDeviceConfig().statusBarTimeout);
@@ -267,12 +281,9 @@ QString MainWindow::loadStyleSheet(QWidget* parent, const QString& name)
         msg::warning(parent, QStringLiteral("Warning"), utf8("Ошибка загрузки таблицы стилей ") + path);
         return QString();
     }
-    QByteArray bytes = file.readAll();
+    const QString text = utf8UpToFirstZero(file.readAll());
     file.close();
-    const int zero = bytes.indexOf('\0');
-    if (zero >= 0)
-        bytes.truncate(zero);
-    return QString::fromUtf8(bytes);
+    return text;
 }
 
 void MainWindow::open()
@@ -401,6 +412,8 @@ void MainWindow::createPanels()
     tnvd = new Tnvd(nullptr);
     cpfm = new CPFm(nullptr);
     cptester = new CPTester(nullptr);
+    for (QWidget* panel : {static_cast<QWidget*>(tnvd), static_cast<QWidget*>(cpfm), static_cast<QWidget*>(cptester)})
+        pinInheritedFonts(panel, font());
 }
 
 void MainWindow::setFusionStyle()
