@@ -13,6 +13,7 @@
 #include "cpfm/cpfmsettings.h"
 #include "support/simstand.h"
 #include "support/testsupport.h"
+#include "screensave.h"
 
 #include <QApplication>
 #include <QDir>
@@ -24,24 +25,6 @@
 #include <cstdio>
 
 using namespace korvanetest;
-
-namespace {
-
-bool save(QWidget& window, const QString& folder, const QString& name)
-{
-    QApplication::processEvents();
-    const QString path = QDir(folder).filePath(name);
-    // The screen as the X server shows it, so what is drawn is what is seen.
-    const QPixmap shot = window.screen()->grabWindow(0);
-    if (!shot.save(path)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    std::printf("%s\n", qPrintable(path));
-    return true;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -89,9 +72,9 @@ int main(int argc, char** argv)
     swing.stop();
     window.cpfmPanel()->exchangeTimer()->stop();
 
-    bool ok = save(window, folder, QStringLiteral("flowmeter-en.png"));
+    bool ok = saveScreen(window, folder, QStringLiteral("flowmeter-en.png"));
     window.setLanguage(2);
-    ok = save(window, folder, QStringLiteral("flowmeter-it.png")) && ok;
+    ok = saveScreen(window, folder, QStringLiteral("flowmeter-it.png")) && ok;
 
     // The dialog as the calibration command fills it, shown without its
     // modal loop so the tool need not close it.

@@ -12,6 +12,7 @@
 #include "cptester/cptester.h"
 #include "support/simstand.h"
 #include "support/testsupport.h"
+#include "screensave.h"
 #include "tnvd/tnvd.h"
 
 #include <QApplication>
@@ -26,19 +27,7 @@ using namespace korvanetest;
 
 namespace {
 
-bool save(QWidget& window, const QString& folder, const QString& name)
-{
-    QApplication::processEvents();
-    const QString path = QDir(folder).filePath(name);
-    const QPixmap shot = window.screen()->grabWindow(0);
-    if (!shot.save(path)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    std::printf("%s (%dx%d)\n", qPrintable(path), shot.width(), shot.height());
-    return true;
-}
-
+// Lets the panels poll for `ms` before the next picture.
 void waitMs(int ms)
 {
     QTimer::singleShot(ms, qApp, &QCoreApplication::quit);
@@ -91,12 +80,12 @@ int main(int argc, char** argv)
     });
     waitMs(seconds * 1000);
 
-    bool ok = save(window, folder, QStringLiteral("mainwindow-cptester.png"));
+    bool ok = saveScreen(window, folder, QStringLiteral("mainwindow-cptester.png"));
     window.tabWidget()->setCurrentWidget(window.cpfmPanel());
     waitMs(1500);
-    ok = save(window, folder, QStringLiteral("mainwindow-flowmeter.png")) && ok;
+    ok = saveScreen(window, folder, QStringLiteral("mainwindow-flowmeter.png")) && ok;
     window.tabWidget()->setCurrentWidget(window.tnvdPanel());
     waitMs(1500);
-    ok = save(window, folder, QStringLiteral("mainwindow-testbench.png")) && ok;
+    ok = saveScreen(window, folder, QStringLiteral("mainwindow-testbench.png")) && ok;
     return ok ? 0 : 1;
 }
