@@ -7,7 +7,9 @@
 //     the time runs from launching the process to that paint. The start-up
 //     status message stays on its timer and is not waited for.
 //  2. memory: the main window polling all three boards on their own timers
-//     for a while; the resident set size is sampled every five seconds.
+//     for a while; the resident set size and the heap in use are sampled
+//     every five seconds (the stand's own log of requests is emptied at each
+//     sample, so only Korvane's memory counts).
 //
 //     bench_startup [starts] [seconds]      (defaults 20 and 60)
 
@@ -25,7 +27,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
+#include <malloc.h>
 #include <unistd.h>
 #include <vector>
 
@@ -93,6 +97,11 @@ double residentMegabytes()
     return fields.size() > 1 ? fields.at(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
 }
 
+double heapMegabytes()
+{
+    return double(mallinfo2().uordblks) / (1024.0 * 1024.0);
+}
+
 bool benchStarts(const QString& self, int starts)
 {
     // A home of its own, so the shortcuts never reach a real desktop.
@@ -135,15 +144,18 @@ bool benchMemory(int seconds)
     {
         MainWindow window;
         window.showMaximized();
-        std::printf("resident memory while the three panels poll their boards for %d s:\n", seconds);
-        std::vector<double> samples{residentMegabytes()};
-        std::printf("  %3d s %.1f MB\n", 0, samples.back());
+        std::printf("memory while the three panels poll their boards for %d s:\n", seconds);
+        std::vector<double> resident{residentMegabytes()};
+        std::vector<double> heap{heapMegabytes()};
+        std::printf("  %3d s resident %.1f MB, heap in use %.2f MB\n", 0, resident.back(), heap.back());
         QTimer sampler;
         int elapsed = 0;
         QObject::connect(&sampler, &QTimer::timeout, [&] {
+            folder.clearLogs();
             elapsed += 5;
-            samples.push_back(residentMegabytes());
-            std::printf("  %3d s %.1f MB\n", elapsed, samples.back());
+            resident.push_back(residentMegabytes());
+            heap.push_back(heapMegabytes());
+            std::printf("  %3d s resident %.1f MB, heap in use %.2f MB\n", elapsed, resident.back(), heap.back());
             std::fflush(stdout);
             if (elapsed >= seconds)
                 qApp->quit();
@@ -153,9 +165,11 @@ bool benchMemory(int seconds)
         ok = window.tnvdPanel()->isConnected() && window.cpfmPanel()->isConnected()
              && window.cptesterPanel()->isConnected();
         // The first samples hold what the first exchanges allocate once.
-        const double settled = samples.size() > 2 ? samples.at(2) : samples.front();
-        std::printf("  from 10 s to the end: %+.1f MB; all three boards still connected: %s\n",
-                    samples.back() - settled, ok ? "yes" : "no");
+        const size_t settled = std::min<size_t>(2, resident.size() - 1);
+        std::printf("  from %d s to the end: resident %+.1f MB, heap in use %+.2f MB; all three boards still "
+                    "connected: %s\n",
+                    int(settled) * 5, resident.back() - resident.at(settled), heap.back() - heap.at(settled),
+                    ok ? "yes" : "no");
     }
     setAppDir(QString());
     return ok;

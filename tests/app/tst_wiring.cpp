@@ -147,7 +147,7 @@ QString flowReaches(Stand& s, const char* flowInput, double mlPerMinute, const c
 
 // A link-state code 1 from a panel's first refresh checks the partner's
 // button for it.
-QString firstRefreshChecks(Stand& s, std::function<void()> tick, QAbstractButton* button)
+QString firstRefreshChecks(std::function<void()> tick, QAbstractButton* button)
 {
     button->setChecked(false);
     tick();
@@ -214,9 +214,9 @@ const Case kCases[] = {
          return QString();
      }},
     {"con_state(int)", "cptester_con_state(int)", P::CpTester, P::Tnvd, false,
-     [](Stand& s) { return firstRefreshChecks(s, [&s] { s.tickTester(); }, s.b->partnerButton3()); }},
+     [](Stand& s) { return firstRefreshChecks([&s] { s.tickTester(); }, s.b->partnerButton3()); }},
     {"con_state(int)", "cptester_con_state(int)", P::CpTester, P::CpFm, false,
-     [](Stand& s) { return firstRefreshChecks(s, [&s] { s.tickTester(); }, s.f->partnerButton3()); }},
+     [](Stand& s) { return firstRefreshChecks([&s] { s.tickTester(); }, s.f->partnerButton3()); }},
     {"rpmChanged(int)", "setRpm(int)", P::CpTester, P::Tnvd, false,
      [](Stand& s) {
          emit s.t->rpmChanged(1750);
@@ -264,9 +264,9 @@ const Case kCases[] = {
     {"fl2_middleflow_in(QString)", "set_fl2_middleflow(QString)", P::CpFm, P::CpTester, false,
      [](Stand& s) { return flowReaches(s, "flow2", 700, "fl2_middleflow_in(QString)", "fl2_middleflow_in"); }},
     {"con_state(int)", "cpfm_con_state(int)", P::CpFm, P::CpTester, false,
-     [](Stand& s) { return firstRefreshChecks(s, [&s] { s.tickMeter(); }, s.t->partnerButton3()); }},
+     [](Stand& s) { return firstRefreshChecks([&s] { s.tickMeter(); }, s.t->partnerButton3()); }},
     {"con_state(int)", "cpfm_con_state(int)", P::CpFm, P::Tnvd, false,
-     [](Stand& s) { return firstRefreshChecks(s, [&s] { s.tickMeter(); }, s.b->partnerButton2()); }},
+     [](Stand& s) { return firstRefreshChecks([&s] { s.tickMeter(); }, s.b->partnerButton2()); }},
     // ---- the bench tells the CP tester and the others ----
     {"rpmChanged(int)", "setRpm(int)", P::Tnvd, P::CpTester, false,
      [](Stand& s) {
@@ -299,9 +299,9 @@ const Case kCases[] = {
          return QString();
      }},
     {"con_state(int)", "tnvd_con_state(int)", P::Tnvd, P::CpTester, false,
-     [](Stand& s) { return firstRefreshChecks(s, [&s] { s.tickBench(); }, s.t->partnerButton2()); }},
+     [](Stand& s) { return firstRefreshChecks([&s] { s.tickBench(); }, s.t->partnerButton2()); }},
     {"con_state(int)", "tnvd_con_state(int)", P::Tnvd, P::CpFm, false,
-     [](Stand& s) { return firstRefreshChecks(s, [&s] { s.tickBench(); }, s.f->partnerButton2()); }},
+     [](Stand& s) { return firstRefreshChecks([&s] { s.tickBench(); }, s.f->partnerButton2()); }},
     {"temp_real(int)", "real_temp(int)", P::Tnvd, P::CpTester, false,
      [](Stand& s) {
          s.sim.setInput(s.bench, "temperature", 37);
