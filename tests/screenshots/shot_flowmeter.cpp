@@ -7,7 +7,6 @@
 // folder given as the first argument.
 
 #include "app/mainwindow.h"
-#include "app/startup.h"
 #include "base/seams.h"
 #include "cpfm/cpfm.h"
 #include "cpfm/cpfmsettings.h"
@@ -29,11 +28,9 @@ using namespace korvanetest;
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    initKorvaneResources();
-    prepareApplication();
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
-    QDir().mkpath(folder);
-    const int seconds = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 30;
+    const ShotArguments arguments = startShotTool(argc, argv, 30);
+    const QString folder = arguments.folder;
+    const int seconds = arguments.seconds;
 
     TempAppDir dir;   // Korvane's folder: config.ini and the stand go here
     QFile::copy(QStringLiteral(KORVANE_STYLE_SHEET), dir.filePath(QStringLiteral("style.css")));

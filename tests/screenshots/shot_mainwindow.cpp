@@ -7,7 +7,6 @@
 // current) into the folder given as the first argument.
 
 #include "app/mainwindow.h"
-#include "app/startup.h"
 #include "cpfm/cpfm.h"
 #include "cptester/cptester.h"
 #include "support/simstand.h"
@@ -39,11 +38,9 @@ void waitMs(int ms)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    initKorvaneResources();
-    prepareApplication();
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
-    QDir().mkpath(folder);
-    const int seconds = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 10;
+    const ShotArguments arguments = startShotTool(argc, argv, 10);
+    const QString folder = arguments.folder;
+    const int seconds = arguments.seconds;
 
     TempAppDir dir;   // Korvane's folder, as scripts/run.sh --simulated fills it
     QFile::copy(QStringLiteral(KORVANE_STYLE_SHEET), dir.filePath(QStringLiteral("style.css")));
