@@ -1,9 +1,13 @@
 #include "app/mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "app/print.h"
+#include "app/settingsforall.h"
+
 #include "base/messagebox.h"
 #include "base/platform.h"
 #include "base/seams.h"
+#include "base/textfile.h"
 #include "cpfm/cpfm.h"
 #include "cpfm/cpfmsettings.h"
 #include "cptester/cptester.h"
@@ -23,6 +27,8 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTabWidget>
+#include <functional>
 
 const char* const kKorvaneVersion = "11-02-2020";
 
@@ -78,6 +84,22 @@ QString utf8(const char* text)
     return QString::fromUtf8(text);
 }
 
+// Gives `widget` and everything in it the font it would inherit from a
+// parent with `inherited`, keeping what the form sets of its own. Under a
+// style sheet Qt hands a widget the application's font instead of its
+// parent's, so the panels would lose the window's Tahoma 12 bold; a font
+// set on each widget holds.
+void pinInheritedFonts(QWidget* widget, const QFont& inherited)
+{
+    const QFont font = widget->testAttribute(Qt::WA_SetFont) ? widget->font().resolve(inherited) : inherited;
+    widget->setFont(font);
+    for (QObject* child : widget->children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (w && !w->isWindow())
+            pinInheritedFonts(w, font);
+    }
+}
+
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent)
@@ -92,21 +114,39 @@ MainWindow::MainWindow(QWidget* parent)
     createPanels();
 
     const QString styleSheet = loadStyleSheet(this, QStringLiteral("style.css"));
-    styleWidgets(styleSheet);
-    wirePanels();
+    tnvd->setStyleSheet(styleSheet);
+    cptester->setStyleSheet(styleSheet);
+    cpfm->setStyleSheet(styleSheet);
+    ui->centralWidget->setStyleSheet(styleSheet);
+    setFusionStyle();
+    connectCpTesterSignals();
+    connectCpFmSignals();
+    connectTnvdSignals();
     insertTabs();
 
     statusBar()->showMessage(utf8("Запуск программы. Версия ") + versionText(),
                              sharedDeviceConfig().statusBarTimeout);
 
     loadPanelSettings();
-    createGlobalSettings();
+    settingsForAll = new SettingsForAll(this);
     applyDeviceSelection();
 }
 
 MainWindow::~MainWindow()
 {
+    // The panels and the central widget go first: they use the style, and
+    // the panels save their settings groups as they go.
+    delete takeCentralWidget();
     delete ui;
+}
+
+wiring::Panels MainWindow::panels() const
+{
+    wiring::Panels p;
+    p.cptester = cptester;
+    p.cpfm = cpfm;
+    p.tnvd = tnvd;
+    return p;
 }
 
 QTabWidget* MainWindow::tabWidget() const
@@ -227,10 +267,10 @@ void MainWindow::setLanguage(int language)
     // The panels take the code in every case.
     if (tnvd)
         tnvd->setLanguage(language);
-    if (cpfm)
-        cpfm->setLanguage(language);
     if (cptester)
         cptester->setLanguage(language);
+    if (cpfm)
+        cpfm->setLanguage(language);
 }
 
 QString MainWindow::loadStyleSheet(QWidget* parent, const QString& name)
@@ -241,12 +281,9 @@ QString MainWindow::loadStyleSheet(QWidget* parent, const QString& name)
         msg::warning(parent, QStringLiteral("Warning"), utf8("Ошибка загрузки таблицы стилей ") + path);
         return QString();
     }
-    QByteArray bytes = file.readAll();
+    const QString text = utf8UpToFirstZero(file.readAll());
     file.close();
-    const int zero = bytes.indexOf('\0');
-    if (zero >= 0)
-        bytes.truncate(zero);
-    return QString::fromUtf8(bytes);
+    return text;
 }
 
 void MainWindow::open()
@@ -296,7 +333,10 @@ bool MainWindow::saveFile(const QString& name)
 
 void MainWindow::print()
 {
-    // The print dialog with a picture of the window joins here.
+    const QPixmap picture = grab(QRect(20, 155, 900, 400));
+    Print dialog(nullptr);
+    dialog.setPicture(picture);
+    dialog.exec();
 }
 
 void MainWindow::about()
@@ -335,10 +375,34 @@ void MainWindow::on_actSettingsCPTester_Clicked(bool checked)
     cptester->openCalibrations(checked);
 }
 
-void MainWindow::on_actSettingsForAll(bool) {}
-void MainWindow::on_actSettingsEn_Clicked(bool) {}
-void MainWindow::on_actSettingsRus_Clicked(bool) {}
-void MainWindow::on_actSettingsItl_Clicked(bool) {}
+void MainWindow::on_actSettingsForAll(bool)
+{
+    // However the dialog closed, the selection is applied as it stands.
+    settingsForAll->exec();
+    applyDeviceSelection();
+}
+
+void MainWindow::on_actSettingsEn_Clicked(bool)
+{
+    switchLanguage(0);
+}
+
+void MainWindow::on_actSettingsRus_Clicked(bool)
+{
+    switchLanguage(1);
+}
+
+void MainWindow::on_actSettingsItl_Clicked(bool)
+{
+    switchLanguage(2);
+}
+
+void MainWindow::switchLanguage(int language)
+{
+    settingsForAll->language = language;
+    applyDeviceSelection();
+    settingsForAll->saveLanguage();
+}
 
 void MainWindow::createPanels()
 {
@@ -348,52 +412,34 @@ void MainWindow::createPanels()
     tnvd = new Tnvd(nullptr);
     cpfm = new CPFm(nullptr);
     cptester = new CPTester(nullptr);
+    for (QWidget* panel : {static_cast<QWidget*>(tnvd), static_cast<QWidget*>(cpfm), static_cast<QWidget*>(cptester)})
+        pinInheritedFonts(panel, font());
 }
 
-void MainWindow::styleWidgets(const QString& styleSheet)
+void MainWindow::setFusionStyle()
 {
-    tnvd->setStyleSheet(styleSheet);
-    cptester->setStyleSheet(styleSheet);
-    cpfm->setStyleSheet(styleSheet);
-    ui->centralWidget->setStyleSheet(styleSheet);
-    QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"));
-    if (fusion)
-        fusion->setParent(this);
-    cptester->setStyle(fusion);
-    cpfm->setStyle(fusion);
-    tnvd->setStyle(fusion);
-    ui->centralWidget->setStyle(fusion);
+    m_fusion.reset(QStyleFactory::create(QStringLiteral("Fusion")));
+    if (!m_fusion)
+        return;
+    cptester->setStyle(m_fusion.get());
+    cpfm->setStyle(m_fusion.get());
+    tnvd->setStyle(m_fusion.get());
+    ui->centralWidget->setStyle(m_fusion.get());
 }
 
-void MainWindow::wirePanels()
+void MainWindow::connectCpTesterSignals()
 {
-    // Each panel hears the other's link state once; the bench also tells the
-    // flow meter its serial port.
-    connect(cpfm, &DevicePanel::con_state, tnvd, &Tnvd::cpfm_con_state, Qt::UniqueConnection);
-    connect(tnvd, &DevicePanel::con_state, cpfm, &CPFm::tnvd_con_state, Qt::UniqueConnection);
-    connect(tnvd, &Tnvd::com_cp_fm_nums_changed, cpfm, &CPFm::changed_com_cp_fm_nums, Qt::UniqueConnection);
+    wiring::connectFrom(panels(), wiring::Panel::CpTester);
+}
 
-    // The CP tester hears both partners' link states and the bench's
-    // readings, and drives the bench.
-    connect(cptester, &DevicePanel::con_state, tnvd, &Tnvd::cptester_con_state, Qt::UniqueConnection);
-    connect(cptester, &DevicePanel::con_state, cpfm, &CPFm::cptester_con_state, Qt::UniqueConnection);
-    connect(cpfm, &DevicePanel::con_state, cptester, &CPTester::cpfm_con_state, Qt::UniqueConnection);
-    connect(tnvd, &DevicePanel::con_state, cptester, &CPTester::tnvd_con_state, Qt::UniqueConnection);
-    connect(tnvd, &Tnvd::com_cp_tester_nums_changed, cptester, &CPTester::changed_com_cp_tester_nums,
-            Qt::UniqueConnection);
-    connect(tnvd, &Tnvd::rpm_setpoint, cptester, &CPTester::setpoint_rpm, Qt::UniqueConnection);
-    connect(tnvd, &Tnvd::temp_setpoint, cptester, &CPTester::setpoint_temp, Qt::UniqueConnection);
-    connect(tnvd, &Tnvd::temp_real, cptester, &CPTester::real_temp, Qt::UniqueConnection);
-    connect(tnvd, &Tnvd::tank_full, cptester, &CPTester::full_tank, Qt::UniqueConnection);
-    connect(tnvd, &Tnvd::stop_inv, cptester, &CPTester::inv_stop, Qt::UniqueConnection);
-    connect(cptester, &CPTester::cpt_start, tnvd, &Tnvd::startInvertor, Qt::UniqueConnection);
-    connect(cptester, &CPTester::cpt_stop, tnvd, &Tnvd::stopInvertor, Qt::UniqueConnection);
-    connect(cptester, &CPTester::cpt_temperature, tnvd, &Tnvd::cpt_temp, Qt::UniqueConnection);
-    connect(cptester, &CPTester::cpt_dirction_rpm, tnvd, &Tnvd::cpt_direction_r, Qt::UniqueConnection);
-    connect(cptester, &CPTester::cpt_pump_on, tnvd, &Tnvd::cpt_pump, Qt::UniqueConnection);
-    connect(cptester, &CPTester::rpmChanged, tnvd, &Tnvd::setRpm, Qt::UniqueConnection);
-    connect(cptester, &CPTester::set_t_press, tnvd, &Tnvd::t_press_set, Qt::UniqueConnection);
-    connect(cptester, &CPTester::set_t_press2, tnvd, &Tnvd::t_press_set2, Qt::UniqueConnection);
+void MainWindow::connectCpFmSignals()
+{
+    wiring::connectFrom(panels(), wiring::Panel::CpFm);
+}
+
+void MainWindow::connectTnvdSignals()
+{
+    wiring::connectFrom(panels(), wiring::Panel::Tnvd);
 }
 
 void MainWindow::insertTabs()
@@ -417,9 +463,49 @@ void MainWindow::loadPanelSettings()
     cptester->announceComPorts();
 }
 
-void MainWindow::createGlobalSettings() {}
-
 void MainWindow::applyDeviceSelection()
 {
-    setLanguage(m_language);
+    setLanguage(settingsForAll->language);
+    ui->tabWidget->clear();
+
+    // One panel by its flag: its tab after those already in, its partners'
+    // buttons for it, and its own outgoing links. A disabled panel keeps its
+    // link, its timers and the links that reach it; only its tab, its
+    // partners' buttons and the links it sends go.
+    struct Selection {
+        bool enabled;
+        DevicePanel* panel;
+        const char* tab;
+        wiring::Panel links;
+        std::function<void(bool)> showPartnerButtons;
+    };
+    const Selection selections[] = {
+        {settingsForAll->cptesterWindowOn, cptester, "CP TESTER", wiring::Panel::CpTester,
+         [this](bool on) {
+             tnvd->setCpTesterButtonVisible(on);
+             cpfm->setCpTesterButtonVisible(on);
+         }},
+        {settingsForAll->cpfmWindowOn, cpfm, "FLOW METER", wiring::Panel::CpFm,
+         [this](bool on) {
+             tnvd->setCpFmButtonVisible(on);
+             cptester->setCpFmButtonVisible(on);
+         }},
+        {settingsForAll->tnvdWindowOn, tnvd, "TEST BENCH", wiring::Panel::Tnvd,
+         [this](bool on) {
+             cpfm->setTnvdButtonVisible(on);
+             cptester->setTnvdButtonVisible(on);
+         }},
+    };
+    for (const Selection& s : selections) {
+        s.showPartnerButtons(s.enabled);
+        if (s.enabled) {
+            s.panel->show();
+            ui->tabWidget->addTab(s.panel, QString::fromLatin1(s.tab));
+            wiring::connectFrom(panels(), s.links);
+        } else {
+            s.panel->hide();
+            wiring::disconnectFrom(panels(), s.links);
+        }
+    }
+    ui->tabWidget->setCurrentIndex(0);
 }

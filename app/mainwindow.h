@@ -1,15 +1,22 @@
 #pragma once
 // Korvane's main window: the form with its tab widget, the File,
 // Configuration and Help menus in three languages, the start-up status
-// message, the about box, Open, Save and the reflash command. The device
-// panels and the global settings join it in their tabs.
+// message, the about box, Open, Save, Print and the reflash command. It
+// builds the three device panels, wires their signals to each other, gives
+// each enabled one its tab and applies the global settings (enabled panels,
+// language).
+
+#include "app/panelwiring.h"
 
 #include <QMainWindow>
+#include <memory>
 
 class QAction;
 class CPFm;
 class CPTester;
 class QMenu;
+class QStyle;
+class SettingsForAll;
 class Tnvd;
 
 namespace Ui {
@@ -41,6 +48,14 @@ public:
     Tnvd* tnvdPanel() const { return tnvd; }
     CPFm* cpfmPanel() const { return cpfm; }
     CPTester* cptesterPanel() const { return cptester; }
+    SettingsForAll* globalSettings() const { return settingsForAll; }
+    wiring::Panels panels() const;
+
+    // Rebuilds the tabs, the partner buttons and the panels' outgoing links
+    // from the global settings as they stand, and sets their language. Run
+    // at start-up, after the global settings dialog and after each language
+    // command; running it again changes nothing.
+    void applyDeviceSelection();
 
 private slots:
     void open();
@@ -66,12 +81,14 @@ private:
     void createMenus();
     bool saveAs();
     void createPanels();
-    void styleWidgets(const QString& styleSheet);
-    void wirePanels();
+    void setFusionStyle();
     void insertTabs();
     void loadPanelSettings();
-    void createGlobalSettings();
-    void applyDeviceSelection();
+    // The links of the CP tester's, the flow meter's and the bench's signals.
+    void connectCpTesterSignals();
+    void connectCpFmSignals();
+    void connectTnvdSignals();
+    void switchLanguage(int language);
 
     Ui::MainWindow* ui;
 
@@ -93,11 +110,17 @@ private:
     QMenu* languageMenu = nullptr;
     QMenu* configMenu = nullptr;
 
-    // The device panels: made without a parent, owned by their tabs.
+    // The device panels: made without a parent, then owned by the tab
+    // widget's page stack, which keeps them while their tab is away.
     Tnvd* tnvd = nullptr;
     CPFm* cpfm = nullptr;
     CPTester* cptester = nullptr;
+    SettingsForAll* settingsForAll = nullptr;
+    // The Fusion style of the central widget and the panels; a widget does
+    // not own its style, so it goes only after everything that uses it.
+    std::unique_ptr<QStyle> m_fusion;
 
-    // Until the global settings exist, the language they start with.
+    // The language of the texts shown; until the global settings exist,
+    // the one they start with.
     int m_language = 1;
 };

@@ -49,6 +49,19 @@ public:
         return plugBoard && plugBoard(vendorId, productId, kind) >= 0;
     }
 
+    // Forgets the requests the stand keeps of every board (for tests), so a
+    // long run measures Korvane's memory, not the stand's log.
+    void clearLogs()
+    {
+        auto clearLog = reinterpret_cast<decltype(&simstand_clear_log)>(m_library.resolve("simstand_clear_log"));
+        auto reportCount = reinterpret_cast<decltype(&simstand_report_count)>(m_library.resolve("simstand_report_count"));
+        if (!clearLog || !reportCount)
+            return;
+        // Boards are numbered from 1; an unknown number answers -1.
+        for (int device = 1; reportCount(device) >= 0; ++device)
+            clearLog(device);
+    }
+
     QString path() const { return m_dir.path(); }
 
 private:

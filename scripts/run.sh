@@ -19,8 +19,10 @@ if [ "$1" = "--simulated" ]; then
 fi
 
 # The simulated stand's boards: USB boards as KIND or KIND:VID:PID (hex),
-# serial boards as KIND (each gets a pseudo-terminal; simstand prints its path).
-SIM_USB_BOARDS="${SIM_USB_BOARDS:-tnvd cpfm cptester}"
+# each maybe followed by /INPUT=VALUE settings (the CP tester's pump turns at
+# 1500 rev/min, so its rail builds pressure), serial boards as KIND (each gets
+# a pseudo-terminal; simstand prints its path).
+SIM_USB_BOARDS="${SIM_USB_BOARDS:-tnvd cpfm cptester/rpm=1500}"
 SIM_SERIAL_BOARDS="${SIM_SERIAL_BOARDS:-}"
 
 BUILD="${KORVANE_BUILD:-$ROOT/build}"
@@ -46,6 +48,17 @@ place "$BUILD/sim/libhidapi.so" libhidapi.so
 [ -f "$SIMDIR/style.css" ] || cp "$ROOT/app/style.css" "$SIMDIR/style.css"
 # The result reports' folder, which Korvane expects beside itself.
 mkdir -p "$SIMDIR/testplan_result"
+# A first start finds its configuration (an empty one: every panel shown).
+[ -f "$SIMDIR/config.ini" ] || : > "$SIMDIR/config.ini"
+# A demonstration plan to run: the injector "0445010DEMO" on the chooser's
+# Bosch Embedded page, and the plan "DEMO-CP1.csv" on its Bosch User page.
+# Files already there (an operator's own) are kept.
+for f in injectors_bosch.csv testplans_bosch.csv custom_tp/bosch/DEMO-CP1.csv; do
+    if [ ! -e "$SIMDIR/$f" ]; then
+        mkdir -p "$(dirname "$SIMDIR/$f")"
+        cp "$ROOT/sim/demo/$f" "$SIMDIR/$f"
+    fi
+done
 
 BOARDS=""
 for b in $SIM_USB_BOARDS; do BOARDS="$BOARDS --usb $b"; done

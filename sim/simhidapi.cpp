@@ -130,7 +130,8 @@ std::string libraryFolder()
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
-// Lines "usb <kind> [<vendor id> <product id>]" (IDs in hex); '#' starts a
+// Lines "usb <kind> [<vendor id> <product id>]" (IDs in hex), each maybe
+// followed by lines "input <name> <value>" for that board; '#' starts a
 // comment. Without the file the stand starts empty, as tests want it.
 void configureLocked()
 {
@@ -139,15 +140,25 @@ void configureLocked()
     stand().configured = true;
     std::ifstream file(libraryFolder() + "/simstand.conf");
     std::string line;
+    int last = -1;
     while (std::getline(file, line)) {
         line = line.substr(0, line.find('#'));
         std::istringstream words(line);
         std::string link, kind, vendor, product;
-        if (!(words >> link >> kind) || link != "usb")
+        if (!(words >> link >> kind))
+            continue;
+        if (link == "input") {
+            double value = 0;
+            SimDevice* device = findDevice(last);
+            if (device && words >> value)
+                device->board->setInput(kind, value);
+            continue;
+        }
+        if (link != "usb")
             continue;
         words >> vendor >> product;
         const auto hex = [](const std::string& text) { return uint16_t(std::strtoul(text.c_str(), nullptr, 16)); };
-        plugLocked(hex(vendor), hex(product), kind);
+        last = plugLocked(hex(vendor), hex(product), kind);
     }
 }
 

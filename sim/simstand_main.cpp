@@ -1,9 +1,10 @@
 // simstand: sets up the simulated stand for a person.
 //
-//   simstand --folder DIR [--usb KIND[:VID:PID]]... [--serial KIND]... [--run PROGRAM [ARGS...]]
+//   simstand --folder DIR [--usb KIND[:VID:PID][/NAME=VALUE]...]... [--serial KIND]... [--run PROGRAM [ARGS...]]
 //
 // --usb boards are written to DIR/simstand.conf, which the simulated
-// libhidapi.so in DIR reads when Korvane loads it. --serial boards each get a
+// libhidapi.so in DIR reads when Korvane loads it; each NAME=VALUE sets an
+// input of that board (cptester/rpm=1500: the pump turns). --serial boards each get a
 // pseudo-terminal served by this program; their port paths are printed (give
 // them to Korvane as its COM port names). With --run the program is started
 // and the stand ends with it; otherwise the stand runs until Ctrl-C.
@@ -35,7 +36,8 @@ void onSignal(int)
 
 int usage()
 {
-    std::cerr << "usage: simstand --folder DIR [--usb KIND[:VID:PID]]... [--serial KIND]... [--run PROGRAM [ARGS...]]\n"
+    std::cerr << "usage: simstand --folder DIR [--usb KIND[:VID:PID][/NAME=VALUE]...]... [--serial KIND]... "
+                 "[--run PROGRAM [ARGS...]]\n"
                  "boards:";
     for (const sim::BoardType& type : sim::boardTypes())
         std::cerr << ' ' << type.kind;
@@ -43,9 +45,27 @@ int usage()
     return 2;
 }
 
-// "KIND" or "KIND:VID:PID" (hex) into a simstand.conf line.
-bool usbLine(const std::string& board, std::string& line)
+// "KIND" or "KIND:VID:PID" (hex) into a simstand.conf line, and each
+// "/NAME=VALUE" after it into an input line for that board.
+bool usbLine(const std::string& spec, std::string& line)
 {
+    const size_t slash = spec.find('/');
+    const std::string board = spec.substr(0, slash);
+    std::string inputs;
+    for (size_t at = slash; at != std::string::npos;) {
+        const size_t next = spec.find('/', at + 1);
+        const std::string input = spec.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
+        const size_t equals = input.find('=');
+        if (equals == std::string::npos || equals == 0 || input.find_first_of(" \t\n#") != std::string::npos)
+            return false;
+        char* end = nullptr;
+        const std::string value = input.substr(equals + 1);
+        std::strtod(value.c_str(), &end);
+        if (value.empty() || *end != '\0')
+            return false;
+        inputs += "\ninput " + input.substr(0, equals) + " " + value;
+        at = next;
+    }
     const size_t colon = board.find(':');
     const std::string kind = board.substr(0, colon);
     if (!sim::findBoardType(kind))
@@ -58,6 +78,7 @@ bool usbLine(const std::string& board, std::string& line)
             return false;
         line += " " + ids.substr(0, second) + " " + ids.substr(second + 1);
     }
+    line += inputs;
     return true;
 }
 

@@ -7,12 +7,12 @@
 // folder given as the first argument.
 
 #include "app/mainwindow.h"
-#include "app/startup.h"
 #include "base/seams.h"
 #include "cpfm/cpfm.h"
 #include "cpfm/cpfmsettings.h"
 #include "support/simstand.h"
 #include "support/testsupport.h"
+#include "screensave.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,32 +25,12 @@
 
 using namespace korvanetest;
 
-namespace {
-
-bool save(QWidget& window, const QString& folder, const QString& name)
-{
-    QApplication::processEvents();
-    const QString path = QDir(folder).filePath(name);
-    // The screen as the X server shows it, so what is drawn is what is seen.
-    const QPixmap shot = window.screen()->grabWindow(0);
-    if (!shot.save(path)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    std::printf("%s\n", qPrintable(path));
-    return true;
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    initKorvaneResources();
-    prepareApplication();
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
-    QDir().mkpath(folder);
-    const int seconds = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 30;
+    const ShotArguments arguments = startShotTool(argc, argv, 30);
+    const QString folder = arguments.folder;
+    const int seconds = arguments.seconds;
 
     TempAppDir dir;   // Korvane's folder: config.ini and the stand go here
     QFile::copy(QStringLiteral(KORVANE_STYLE_SHEET), dir.filePath(QStringLiteral("style.css")));
@@ -89,9 +69,9 @@ int main(int argc, char** argv)
     swing.stop();
     window.cpfmPanel()->exchangeTimer()->stop();
 
-    bool ok = save(window, folder, QStringLiteral("flowmeter-en.png"));
+    bool ok = saveScreen(window, folder, QStringLiteral("flowmeter-en.png"));
     window.setLanguage(2);
-    ok = save(window, folder, QStringLiteral("flowmeter-it.png")) && ok;
+    ok = saveScreen(window, folder, QStringLiteral("flowmeter-it.png")) && ok;
 
     // The dialog as the calibration command fills it, shown without its
     // modal loop so the tool need not close it.

@@ -238,6 +238,29 @@ private slots:
         QCOMPARE(hid.paths(0x1251, 0x5201).size(), 1);
         QCOMPARE(hid.paths(0, 0).size(), 2);
     }
+
+    // Inputs listed after a board in the folder's list are set on that board
+    // (the simstand program writes them for "--usb cptester/rpm=1500").
+    void aConfiguredBoardTakesItsInputs()
+    {
+        TempAppDir dir;
+        dir.write("simstand.conf", "input rpm 5\nusb cptester\ninput rpm 1500\ninput nosuch 1\n"
+                                   "usb cpfm\ninput flow1 600\ninput flow2\n");
+        QVERIFY(QFile::copy(SimStand::builtLibrary(), dir.filePath("libhidapi.so")));
+        Hid hid(dir.path());
+        QVERIFY(hid.ok());
+        QCOMPARE(hid.paths(0, 0).size(), 2);
+        QLibrary library(dir.filePath("hidapi"));
+        auto value = reinterpret_cast<decltype(&simstand_value)>(library.resolve("simstand_value"));
+        QVERIFY(value);
+        double got = 0;
+        QCOMPARE(value(1, "rpm", &got), 0);
+        QCOMPARE(got, 1500.0);
+        QCOMPARE(value(2, "flow1", &got), 0);
+        QCOMPARE(got, 600.0);
+        QCOMPARE(value(2, "flow2", &got), 0);
+        QCOMPARE(got, 800.0);
+    }
 };
 
 KORVANE_TEST_MAIN(TestSimStand)
