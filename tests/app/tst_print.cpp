@@ -246,18 +246,18 @@ private slots:
         QVERIFY(log.contains(QStringLiteral("PRINT clicked")));
         QVERIFY(!QFileInfo::exists(pdf));
 
-        QPrinter::PageSize chosenSize = QPrinter::Letter;
-        QPrinter::Orientation chosenOrientation = QPrinter::Landscape;
+        QPageSize::PageSizeId chosenSize = QPageSize::Letter;
+        QPageLayout::Orientation chosenOrientation = QPageLayout::Landscape;
         whenModal<QPrintDialog>([pdf, &chosenSize, &chosenOrientation](QPrintDialog* chooser) {
-            chosenSize = chooser->printer()->pageSize();
-            chosenOrientation = chooser->printer()->orientation();
+            chosenSize = chooser->printer()->pageLayout().pageSize().id();
+            chosenOrientation = chooser->printer()->pageLayout().orientation();
             chooser->printer()->setOutputFormat(QPrinter::PdfFormat);
             chooser->printer()->setOutputFileName(pdf);
             chooser->done(QDialog::Accepted);
         });
         dialog.findChild<QPushButton*>("pushButton_print")->click();
-        QCOMPARE(chosenSize, QPrinter::A4);
-        QCOMPARE(chosenOrientation, QPrinter::Portrait);
+        QCOMPARE(chosenSize, QPageSize::A4);
+        QCOMPARE(chosenOrientation, QPageLayout::Portrait);
         QTRY_VERIFY(QFileInfo::exists(pdf));
         QVERIFY(reportchecks::run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")})
                     .contains(QLatin1String("comment from the template")));
