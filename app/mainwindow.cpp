@@ -7,6 +7,7 @@
 #include "base/messagebox.h"
 #include "base/platform.h"
 #include "base/seams.h"
+#include "base/windowtexts.h"
 #include "base/textfile.h"
 #include "cpfm/cpfm.h"
 #include "cpfm/cpfmsettings.h"
@@ -40,15 +41,7 @@ QString versionText()
 }
 
 // One row per text the language switch replaces: English, Russian, Italian.
-struct Texts {
-    const char* en;
-    const char* ru;
-    const char* it;
-    QString pick(int language) const
-    {
-        return QString::fromUtf8(language == 0 ? en : language == 1 ? ru : it);
-    }
-};
+using Texts = LanguageText;
 
 struct MainWindowTexts {
     Texts fileMenu{"&File", "&Файл", "&File"};
