@@ -327,6 +327,9 @@ void CPTester::switchSweep(int regulator, bool on)
         lp.sweep.start();
         lp.plot->show();
         lp.plot->resize(kSweepPlotSize);
+        // Over the regulator's set point controls, which it covers, not
+        // under them: they would be drawn across the curves.
+        lp.plot->raise();
         return;
     }
     // The regulation mode stays as the sweep left it.

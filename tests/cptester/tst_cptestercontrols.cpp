@@ -592,6 +592,8 @@ private slots:
         QVERIFY(p.lp1Sweep().isActive());
         QVERIFY(!d.plot(1)->isHidden());
         QCOMPARE(d.plot(1)->size(), QSize(240, 200));
+        // Drawn over the LP1 controls it covers.
+        QCOMPARE(d.plot(1)->parentWidget()->children().last(), d.plot(1));
         QVERIFY(d.plot(2)->isHidden());
 
         for (int i = 0; i < 129; ++i)
