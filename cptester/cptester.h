@@ -313,6 +313,8 @@ private:
     void finishState(int state);
 
     void prepareStep();
+    // The step's temperature, direction and speed to the bench.
+    void sendStepToBench();
     void startBench();
     void setLpOutputs();
     void checkLpSetup();

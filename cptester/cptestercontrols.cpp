@@ -278,19 +278,12 @@ void CPTester::on_tableWidget_tp_steps_cellClicked(int row, int column)
     if (column < 0 || !m_run.pickStep(row))
         return;
     showFlowLimits();
-    const TestStep& step = m_run.step;
-    emit cpt_temperature(step.temperature);
-    // The bench turns as the step says; the Direct button keeps alternating
-    // from what it sent itself.
-    emit cpt_dirction_rpm(step.leftRotation);
-    ui->label_dir_2->setText(step.leftRotation ? QStringLiteral("L") : QStringLiteral("R"));
-    setRpm(step.stepRpm);
-    emit rpmChanged(ui->rpm->value());
+    sendStepToBench();
     pickStepSetPoints(1);
     pickStepSetPoints(2);
     // Shown only: the request takes the set point when the operator
     // finishes editing the box.
-    ui->hp_pressure_out->setValue(barFromMpa(step.hpMpa));
+    ui->hp_pressure_out->setValue(barFromMpa(m_run.step.hpMpa));
 }
 
 void CPTester::pickStepSetPoints(int regulator)

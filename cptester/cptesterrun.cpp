@@ -410,15 +410,22 @@ void CPTester::startBench()
     m_run.results.clear(m_run.runRow);
     markStepRow(m_run.runRow);
     greyFlowBars();
-    const TestStep& step = m_run.step;
-    emit cpt_temperature(step.temperature);
-    emit cpt_dirction_rpm(step.leftRotation);
-    ui->label_dir_2->setText(step.leftRotation ? QStringLiteral("L") : QStringLiteral("R"));
-    setRpm(step.stepRpm);
-    emit rpmChanged(step.stepRpm);
+    sendStepToBench();
     emit cpt_start();
     m_tpBackTimer.start();
     finishState(TestRun::StartBench);
+}
+
+void CPTester::sendStepToBench()
+{
+    const TestStep& step = m_run.step;
+    emit cpt_temperature(step.temperature);
+    // The Direct button keeps alternating from what it sent itself.
+    emit cpt_dirction_rpm(step.leftRotation);
+    ui->label_dir_2->setText(step.leftRotation ? QStringLiteral("L") : QStringLiteral("R"));
+    setRpm(step.stepRpm);
+    // The speed the box holds: the bench never gets more than it shows.
+    emit rpmChanged(ui->rpm->value());
 }
 
 void CPTester::setLpOutputs()
