@@ -122,10 +122,12 @@ CPTester::CPTester(QWidget* parent)
     logLine(QStringLiteral("cp tester connetion type = ") + link->interfaceName());
     logLine(QString());
 
+    connectManualControls();
+
     m_request = CPTesterRequest{};
     m_status = CPTesterStatus{};
-    m_request.lp1Mode = ui->lp1_current_radioButt->isChecked() ? 1 : 0;
-    m_request.lp2Mode = ui->lp2_current_radioButt->isChecked() ? 1 : 0;
+    source1Changed();
+    source2Changed();
 
     m_settingsDialog = new CPTesterSettings(this);
     m_settingsDialog->loadSettings(kConfigFile);
@@ -170,12 +172,8 @@ CPTester::CPTester(QWidget* parent)
     m_lastAnswerPoll = 0;
 
     // No check sweep runs: the plots stay hidden until a Check button shows them.
-    m_lp1Sweep = LpSweep{};
-    m_lp2Sweep = LpSweep{};
-    ui->plot_lp1->hide();
-    ui->plot_lp2->hide();
-    m_request.lp1Duty = 0;
-    m_request.lp2Duty = 0;
+    on_pushButton_check_lp1_toggled(false);
+    on_pushButton_check_lp2_toggled(false);
     ui->label_14->hide();
     ui->checkBox_print_graph->hide();
 }
@@ -382,8 +380,10 @@ void CPTester::refreshView(bool)
     ui->hp_skvaj_in->setText(hpDutyText(m_status.hpDuty));
     m_lp1Amps = showLowPressure(Lp1Ring, m_request.lp1Current, m_request.lp1Duty, m_status.lp1Current,
                                 m_status.lp1Duty, ui->lp1_current_in, ui->lp1_skvaj_in);
+    sweepStep(1, m_lp1Amps);
     m_lp2Amps = showLowPressure(Lp2Ring, m_request.lp2Current, m_request.lp2Duty, m_status.lp2Current,
                                 m_status.lp2Duty, ui->lp2_current_in, ui->lp2_skvaj_in);
+    sweepStep(2, m_lp2Amps);
 
     m_measuredHp = int(std::trunc(movingAverage(RailRing, m_status.railPressure, averageWindow())));
     ui->hp_pressure_in->setText(QString::number(m_measuredHp));
@@ -504,6 +504,8 @@ void CPTester::onStopClicked()
 {
     emit cpt_stop();
     stopRun();
+    // A stop takes the LP outputs to 0: a check sweep would drive them on.
+    switchSweepsOff();
     logLine(QStringLiteral("Cp tester stop pressed"));
     m_request.lp2Duty = 0;
     m_request.lp1Duty = 0;

@@ -25,6 +25,7 @@ class QLabel;
 class QResizeEvent;
 class TestPlan;
 struct LanguageText;
+struct LpControls;
 struct MessageRequest;
 
 namespace Ui {
@@ -89,8 +90,14 @@ public:
     double lp1CurrentAmps() const { return m_lp1Amps; }
     double lp2CurrentAmps() const { return m_lp2Amps; }
 
+    // The LP check sweeps; a test may put one with another increment in
+    // place before it switches it on.
     LpSweep& lp1Sweep() { return m_lp1Sweep; }
     LpSweep& lp2Sweep() { return m_lp2Sweep; }
+
+    // The direction the Direct button sent last (true left), one for the
+    // whole program; a plan step or the run sending a direction leaves it.
+    static bool directionLeft();
 
     // The moving average of `sample` in the ring that `ring` names; `window`
     // samples, the unfilled slots counting as 0.
@@ -162,8 +169,10 @@ public slots:
     void cpfm_con_state(int code);
 
     // Stops the bench motor and takes every output and set point to 0; a
-    // run that is on ends, without a report.
+    // run that is on ends, without a report, and a check sweep stops.
     void onStopClicked();
+    // Starts the bench motor.
+    void onStartClicked();
 
     // Starts a run at the selected step: mode 1 from the start button (stops
     // the bench first and asks), 0 from Previous and Next (no question).
@@ -176,6 +185,44 @@ public slots:
     void printResult(const QString& text);
 
 private slots:
+    // ---- the manual controls (cptestercontrols.cpp) ---------------------------
+
+    void hpPressureChanged();
+    void on_toolButton_HP_Inc_clicked();
+    void on_toolButton_HP_Dec_clicked();
+    // Set points in 0.01 A and in %.
+    void lp1CurrentChanged(int hundredths);
+    void lp2CurrentChanged(int hundredths);
+    void lp1SkvajChanged(int percent);
+    void lp2SkvajChanged(int percent);
+    // The regulation modes from the radio buttons.
+    void source1Changed();
+    void source2Changed();
+    void onPowerChanged();
+    void on_checkBox_hp0_toggled(bool checked);
+    void on_edit_freq_editingFinished();
+    void onResetClicked();
+    void on_toolButton_Start_clicked();
+    void on_toolButton_Stop_clicked();
+    void on_toolButton_RpmInc_clicked();
+    void on_toolButton_RpmDec_clicked();
+    void on_rpm_editingFinished();
+    void on_toolButton_Direct_clicked();
+    void on_butt_fuel_toggled(bool on);
+    // A plan step picked in the step table shown in the set point controls.
+    void on_tableWidget_tp_steps_cellClicked(int row, int column);
+    void on_pushButton_check_lp1_toggled(bool on);
+    void on_pushButton_check_lp2_toggled(bool on);
+    // Signals of the form that ask for nothing.
+    void onRpmChanged() {}
+    void on_rpm_valueChanged(int) {}
+    void on_hp_pressure_out_editingFinished() {}
+    void on_edit_freq_valueChanged(int) {}
+    void on_doubleSpinBox_t_temp1_valueChanged(double) {}
+    void on_butt_fuel_clicked() {}
+    void on_tableWidget_tp_steps_cellActivated(int, int) {}
+    void on_tableWidget_tp_steps_currentCellChanged(int, int, int, int) {}
+
     void on_pushButton_clicked();
     void on_pushButton_data_client_clicked();
     void on_doubleSpinBox_temp_tnvd_valueChanged(double degrees);
@@ -217,6 +264,24 @@ private:
     void resetForm();
     void showCalibrationRefusal();
 
+    // ---- the manual controls (cptestercontrols.cpp) ---------------------------
+
+    // The constructor's connections of the set point widgets.
+    void connectManualControls();
+    // LP1 (1) or LP2 (2): its widgets, sweep and request fields.
+    LpControls lpControls(int regulator);
+    void showLpCurrentSetPoint(int regulator, int hundredths);
+    void takeRegulationMode(int regulator);
+    void stepRpmBy(int delta);
+    void stepHpBy(int delta);
+    void pickStepSetPoints(int regulator);
+    void switchSweep(int regulator, bool on);
+    // Switches off a check sweep that runs (its button unchecked).
+    void switchSweepsOff();
+    // The sweep's step of a refresh, with the LP current just shown.
+    void sweepStep(int regulator, double amps);
+    void drawSweep(const LpControls& lp);
+
     // ---- the test-plan run (cptesterrun.cpp) ---------------------------------
 
     // Where a run begins and ends: every start passes beginRun, every end
@@ -248,6 +313,8 @@ private:
     void finishState(int state);
 
     void prepareStep();
+    // The step's temperature, direction and speed to the bench.
+    void sendStepToBench();
     void startBench();
     void setLpOutputs();
     void checkLpSetup();
@@ -280,8 +347,8 @@ private:
     double m_lp1Amps = 0;
     double m_lp2Amps = 0;
     MovingAverage m_rings[RingCount];
-    LpSweep m_lp1Sweep;
-    LpSweep m_lp2Sweep;
+    LpSweep m_lp1Sweep{LpSweep::kLp1Increment};
+    LpSweep m_lp2Sweep{LpSweep::kLp2Increment};
     bool m_clientShown = false;
     bool m_compact = false;
 

@@ -40,6 +40,10 @@ struct CPTesterRequest {
     CPTesterCalibration calibration{};
 
     static constexpr int size = 54;
+    // The bits of `flags`.
+    static constexpr uint16_t supply24VFlag = 0x1;
+    static constexpr uint16_t hp0Flag = 0x2;
+    static constexpr uint16_t crCp2Flag = 0x4;
 
     QByteArray encode() const;
 };

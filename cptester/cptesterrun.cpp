@@ -11,6 +11,7 @@
 #include "base/messagebox.h"
 #include "cptester/cptesterreadings.h"
 #include "cptester/cptestersettings.h"
+#include "cptester/lpcontrols.h"
 #include "cptester/reportprint.h"
 #include "cptester/runtexts.h"
 #include "testplan/testplan.h"
@@ -18,47 +19,15 @@
 #include <QTableWidget>
 #include <QTextDocumentFragment>
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 namespace {
 
 // Request flags of the two special pump tests.
-constexpr uint16_t kHp0Flag = 0x2;
-constexpr uint16_t kCrCp2Flag = 0x4;
+constexpr uint16_t kHp0Flag = CPTesterRequest::hp0Flag;
+constexpr uint16_t kCrCp2Flag = CPTesterRequest::crCp2Flag;
 // The pressure modules take their set points 100 above the gauge's zero.
 constexpr double kModuleSetPointOffset = 100;
-
-// One LP regulator's controls on the form.
-struct LpControls {
-    QSlider* currentOut;
-    QLCDNumber* currentLcd;
-    QRadioButton* currentRadio;
-    QSlider* dutyOut;
-    QLCDNumber* dutyLcd;
-    QRadioButton* dutyRadio;
-};
-
-// Drives one LP regulator by the step's current, or else by its duty; true
-// when the duty was taken.
-bool driveLp(const LpControls& lp, double current, int duty, uint16_t& requestCurrent, uint16_t& requestDuty)
-{
-    if (current != 0) {
-        const int hundredths = cutTowardsZero(current * 100);
-        requestCurrent = uint16_t(hundredths);
-        lp.currentLcd->display(hundredths / 100.0);
-        lp.currentOut->setValue(hundredths);
-        lp.currentRadio->setChecked(true);
-        return false;
-    }
-    if (duty == 0)
-        return false;
-    requestDuty = uint16_t(duty);
-    lp.dutyOut->setValue(duty);
-    lp.dutyLcd->display(duty);
-    lp.dutyRadio->setChecked(true);
-    return true;
-}
 
 // What a label shows, without its markup.
 QString shownText(const QString& labelText)
@@ -66,13 +35,6 @@ QString shownText(const QString& labelText)
     if (!Qt::mightBeRichText(labelText))
         return labelText;
     return QTextDocumentFragment::fromHtml(labelText).toPlainText();
-}
-
-// A plan's set point in MPa as bar; a damaged plan's figure saturates
-// instead of overflowing (the spin box holds it in range anyway).
-int barFromMpa(int mpa)
-{
-    return int(std::clamp<qint64>(qint64(mpa) * 10, INT_MIN, INT_MAX));
 }
 
 } // namespace
@@ -178,6 +140,11 @@ void CPTester::markStepRow(int row)
 
 void CPTester::beginRun()
 {
+    // A check sweep would drive the LP duty and mode the run sets and
+    // checks: none runs, nor can one start, while the run is on.
+    switchSweepsOff();
+    ui->pushButton_check_lp1->setEnabled(false);
+    ui->pushButton_check_lp2->setEnabled(false);
     m_run.begin();
     m_tpTimer.start(TestRun::kFirstTickMs);
 }
@@ -189,6 +156,8 @@ void CPTester::stopRun()
     m_run.stop();
     // The CP graph waits for the measuring only while a run is on.
     ui->pushButton->setEnabled(true);
+    ui->pushButton_check_lp1->setEnabled(true);
+    ui->pushButton_check_lp2->setEnabled(true);
 }
 
 void CPTester::endRunSafely()
@@ -441,15 +410,22 @@ void CPTester::startBench()
     m_run.results.clear(m_run.runRow);
     markStepRow(m_run.runRow);
     greyFlowBars();
-    const TestStep& step = m_run.step;
-    emit cpt_temperature(step.temperature);
-    emit cpt_dirction_rpm(step.leftRotation);
-    ui->label_dir_2->setText(step.leftRotation ? QStringLiteral("L") : QStringLiteral("R"));
-    setRpm(step.stepRpm);
-    emit rpmChanged(step.stepRpm);
+    sendStepToBench();
     emit cpt_start();
     m_tpBackTimer.start();
     finishState(TestRun::StartBench);
+}
+
+void CPTester::sendStepToBench()
+{
+    const TestStep& step = m_run.step;
+    emit cpt_temperature(step.temperature);
+    // The Direct button keeps alternating from what it sent itself.
+    emit cpt_dirction_rpm(step.leftRotation);
+    ui->label_dir_2->setText(step.leftRotation ? QStringLiteral("L") : QStringLiteral("R"));
+    setRpm(step.stepRpm);
+    // The speed the box holds: the bench never gets more than it shows.
+    emit rpmChanged(ui->rpm->value());
 }
 
 void CPTester::setLpOutputs()
@@ -464,21 +440,17 @@ void CPTester::setLpOutputs()
         record->lp1Pwm = uint32_t(step.lp1Pwm);
         m_request.lp1Pwm = uint32_t(step.lp1Pwm);
         ui->edit_freq->setValue(step.lp1Pwm);
-        const LpControls lp1{ui->lp1_current_out, ui->lp1_currentLcdNum, ui->lp1_current_radioButt,
-                             ui->lp1_skvaj_out,   ui->lp1_skvajLcdNum,   ui->lp1_skvaj_radioButt};
-        if (driveLp(lp1, step.lp1Current, step.lp1Duty, m_request.lp1Current, m_request.lp1Duty))
+        if (takeStepSetPoint(lpControls(1), step.lp1Current, step.lp1Duty))
             logLine(QStringLiteral("pwm1 (test plan): ") + QString::number(step.lp1Duty));
-        m_request.lp1Mode = ui->lp1_current_radioButt->isChecked() ? 1 : 0;
+        takeRegulationMode(1);
     }
 
     m_request.lp2Pwm = 0;
     if (step.lp2Pwm != 0) {
         record->lp2Pwm = uint32_t(step.lp2Pwm);
         m_request.lp2Pwm = uint32_t(step.lp2Pwm);
-        const LpControls lp2{ui->lp2_current_out, ui->lp2_currentLcdNum, ui->lp2_current_radioButt,
-                             ui->lp2_skvaj_out,   ui->lp2_skvajLcdNum,   ui->lp2_skvaj_radioButt};
-        driveLp(lp2, step.lp2Current, step.lp2Duty, m_request.lp2Current, m_request.lp2Duty);
-        m_request.lp2Mode = ui->lp2_current_radioButt->isChecked() ? 1 : 0;
+        takeStepSetPoint(lpControls(2), step.lp2Current, step.lp2Duty);
+        takeRegulationMode(2);
     }
     finishState(TestRun::SetLp);
 }

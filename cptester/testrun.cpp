@@ -2,6 +2,8 @@
 
 #include "cptester/runtexts.h"
 
+#include <algorithm>
+
 namespace {
 
 // The states before measuring: how long each waits and what its countdown
@@ -63,6 +65,19 @@ void TestRun::begin()
     measuringStarted = false;
     m_on = true;
     ++m_generation;
+}
+
+bool TestRun::pickStep(int row)
+{
+    // Also in the short wait before a step's state 0, when runState is 0.
+    if (m_on || runState != 0)
+        return false;
+    row = std::max(0, row);
+    if (row >= stepCount() || !loadStep(step, m_steps, row, m_info))
+        return false;
+    runRow = row;
+    tolerances = runcheck::Tolerances{};
+    return true;
 }
 
 QString TestRun::unloadableText(int language, int row) const

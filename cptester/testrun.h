@@ -76,6 +76,11 @@ public:
     bool prepare(int row);
     // The run is on from here.
     void begin();
+    // Step `row` picked in the step table while no run is on (a negative
+    // row counts as the first): made current with the plain tolerances
+    // (10 % HP, 0.4 A LP, also for a "CR/CP2" plan). False, and nothing changed, during a run, past the last
+    // step or for a step that cannot run.
+    bool pickStep(int row);
 
     // Why step `row` cannot run, for the operator.
     QString unloadableText(int language, int row) const;

@@ -2,6 +2,8 @@
 
 #include "base/log.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <limits>
 
@@ -197,4 +199,9 @@ void RunResults::clear(int index)
 {
     if (StepResult* result = entry(index))
         *result = StepResult();
+}
+
+int barFromMpa(int mpa)
+{
+    return int(std::clamp<qint64>(qint64(mpa) * 10, INT_MIN, INT_MAX));
 }

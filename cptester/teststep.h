@@ -64,6 +64,10 @@ bool loadStep(TestStep& current, const TestPlanSteps& steps, int index, const Te
 // is held at its end, and one that is no number gives 0.
 int cutTowardsZero(double value);
 
+// A plan's set point in MPa as bar; a damaged plan's figure saturates
+// instead of overflowing (the set point box holds it in range anyway).
+int barFromMpa(int mpa);
+
 // The step number (field 2) as the plan's sort key; 0 when it is no number.
 int stepSortKey(const TestPlanStep& step);
 

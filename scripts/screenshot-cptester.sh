@@ -2,7 +2,8 @@
 # A screenshot of the CP TESTER tab at 1920 x 1080 under Xvfb with the xcb
 # platform, polling the simulated stand. The PNG goes to the path given
 # (default build/screenshots/cptester.png); a second argument "--run" shows
-# a test-plan run instead (scripts/screenshot-testrun.sh).
+# a test-plan run instead (scripts/screenshot-testrun.sh), "--sweep" an LP1
+# check sweep (scripts/screenshot-sweep.sh).
 set -e
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${KORVANE_BUILD:-$ROOT/build}"

@@ -5,7 +5,10 @@
 //     inside a USB exchange or the 30 ms serial reply window), as a ratio;
 //  2. the panel polling on its exchange timer at its 100 ms for a while: the
 //     share of wall time the ticks block the thread, the CPU time the process
-//     used, and the longest stretch the event loop was held.
+//     used, and the longest stretch the event loop was held;
+//  3. a refresh of the panel, shown, without check sweeps and with both
+//     sweeps drawing their curves at the point limit: what the sweeps add to
+//     every tick.
 //
 //     bench_cptester [ticks] [seconds]      (defaults 50 and 10)
 
@@ -17,6 +20,7 @@
 #include "serialpeer.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QSettings>
 
 namespace {
@@ -37,6 +41,26 @@ void placePlanDatabase(const QString& folder)
     file.open(QIODevice::WriteOnly);
 }
 
+void reportSweeps(CPTester& panel, int refreshes)
+{
+    panel.resize(1276, 1008);
+    panel.show();
+    const Timing plain = timeCalls(refreshes, [&panel] { panel.refreshView(true); });
+    // A slow climb, so neither sweep ends at full duty before the limit.
+    panel.lp1Sweep() = LpSweep(0.04);
+    panel.lp2Sweep() = LpSweep(0.04);
+    for (const char* check : {"pushButton_check_lp1", "pushButton_check_lp2"})
+        panel.findChild<QPushButton*>(QLatin1String(check))->click();
+    for (int i = 0; i < LpSweep::kPointLimit - refreshes; ++i)
+        panel.refreshView(true);
+    const Timing swept = timeCalls(refreshes, [&panel] { panel.refreshView(true); });
+    std::printf("refresh: mean %.3f ms without sweeps; %.2f ms (max %.2f) with both sweeps at %zu points, "
+                "%.1f %% of the %d ms tick\n",
+                plain.meanMs, swept.meanMs, swept.maxMs, panel.lp1Sweep().current().size(),
+                100 * swept.meanMs / CPTester::exchangePeriodMs, CPTester::exchangePeriodMs);
+    panel.hide();
+}
+
 bool benchUsb(int ticks, int seconds)
 {
     SimUsbFolder folder;
@@ -51,6 +75,7 @@ bool benchUsb(int ticks, int seconds)
             const Timing t = timeCalls(ticks, [&panel] { panel.RxTxHandler(); });
             reportTick("USB", kPauseBeforeMs + UsbProt::pauseMs, t);
             reportPolling(panel.exchangeTimer(), t.meanMs, seconds);
+            reportSweeps(panel, ticks);
             ok = true;
         }
     }

@@ -142,8 +142,8 @@ private slots:
         QCOMPARE(p.hpEnableThreshold(), 1);
         QCOMPARE(p.graphRpm(), 0);
         QCOMPARE(p.languageCode(), 0);
-        QVERIFY(!p.lp1Sweep().active);
-        QVERIFY(!p.lp2Sweep().active);
+        QVERIFY(!p.lp1Sweep().isActive());
+        QVERIFY(!p.lp2Sweep().isActive());
 
         QVERIFY(p.graphDialog() && p.graphDialog()->parent() == &p);
         QVERIFY(p.graphDialog()->isWindow());

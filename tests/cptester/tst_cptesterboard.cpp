@@ -165,6 +165,34 @@ private slots:
         QCOMPARE(valueOf(board, "lp2Current"), 250.0);
     }
 
+    // A check sweep as the board sees it: in duty mode each regulator's
+    // current rises with the duty, up to the full current at 100 %; more
+    // duty than that buys no more current.
+    void currentRisesWithTheDutyOfASweep()
+    {
+        CPTesterBoard board = quickBoard(0);
+        board.setInput("lpFullCurrent", 2.5);
+        Request r;
+        int lastLp1 = -1;
+        int lastLp2 = -1;
+        for (int duty = 0; duty <= 100; ++duty) {
+            r.lp1Duty = duty;
+            r.lp2Duty = duty;
+            const Bytes s = board.answer(encode(r));
+            QCOMPARE(u16(s, 6), int(std::lround(duty * 2.5)));
+            QVERIFY(u16(s, 6) > lastLp1 && u16(s, 10) > lastLp2);
+            lastLp1 = u16(s, 6);
+            lastLp2 = u16(s, 10);
+        }
+        QCOMPARE(lastLp1, 250);
+        r.lp1Duty = 150;
+        QCOMPARE(u16(board.answer(encode(r)), 6), 250);
+        // Back in current regulation at 0, as a sweep ends, the current goes.
+        r.lp1Duty = 0;
+        r.lp1Mode = 1;
+        QCOMPARE(u16(board.answer(encode(r)), 6), 0);
+    }
+
     // The worn stand's knobs: the rail falls short of its set point (never
     // below the baseline) and each regulator misses its current, in either
     // mode, never below 0 A.

@@ -176,14 +176,20 @@ private slots:
         QVERIFY(rig.panel && rig.panel->isConnected());
         CPTester& p = *rig.panel;
         p.request().lp2Duty = 33;
-        p.lp1Sweep().active = true;
-        p.lp1Sweep().duty = {0.0, 12.9};
+        // A sweep whose one step took it to 12.9 %.
+        LpSweep sweep(12.9);
+        sweep.start();
+        uint16_t duty = 0;
+        uint16_t mode = 0;
+        sweep.refresh(0, 0, duty, mode);
+        QCOMPARE(sweep.duty().back(), 12.9);
+        p.lp1Sweep() = sweep;
         QCOMPARE(rig.exchange(), 1);
         QCOMPARE(*rig.value("lp1Duty"), 12.0);
         QCOMPARE(*rig.value("lp1Mode"), 0.0);
         QCOMPARE(*rig.value("lp2Duty"), 33.0);
         QCOMPARE(*rig.value("lp2Mode"), 1.0);
-        p.lp1Sweep().active = false;
+        p.lp1Sweep().stop();
         p.request().lp1Duty = 5;
         QCOMPARE(rig.exchange(), 1);
         QCOMPARE(*rig.value("lp1Duty"), 5.0);

@@ -6,7 +6,10 @@
 // as the first argument. With "--run" as the second, the tab shows a
 // test-plan run instead: a plan of three steps started from the button, the
 // picture taken while the first step measures (about 45 s in), its flow 1
-// inside the limits and its flow 2 above them.
+// inside the limits and its flow 2 above them. With "--sweep" the tab shows
+// an LP1 check sweep about 48 s in: the LP1 current climbing with
+// the duty, and the flow of a metering valve that closes as its current
+// rises, drawn scaled onto the current.
 
 #include "app/mainwindow.h"
 #include "app/startup.h"
@@ -28,6 +31,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -77,28 +81,53 @@ TestPlanStep planStep(const QString& name, int number, int mpa, int seconds)
     return step;
 }
 
-// Opens a plan of three steps and starts it; the pressure curve and the
-// flows come from the stand.
-void startRun(MainWindow& window, const Stand& stand, int meter)
+// The flow meter's flows reach the CP tester as the main window wires them.
+void connectFlowMeter(MainWindow& window)
 {
     CPTester* panel = window.cptesterPanel();
     CPFm* flowMeter = window.cpfmPanel();
-    // 10.8 L/h inside flow 1's limits, 7.2 L/h above flow 2's.
-    stand.setInput(meter, "flow1", 180);
-    stand.setInput(meter, "flow2", 120);
-    stand.setInput(meter, "noise", 0);
     QObject::connect(flowMeter, &CPFm::fl1_flow, panel, &CPTester::set_fl1_flow, Qt::UniqueConnection);
     QObject::connect(flowMeter, &CPFm::fl2_flow, panel, &CPTester::set_fl2_flow, Qt::UniqueConnection);
     QObject::connect(flowMeter, &CPFm::fl1_middleflow_in, panel, &CPTester::set_fl1_middleflow,
                      Qt::UniqueConnection);
     QObject::connect(flowMeter, &CPFm::fl2_middleflow_in, panel, &CPTester::set_fl2_middleflow,
                      Qt::UniqueConnection);
+}
+
+// Opens a plan of three steps and starts it; the pressure curve and the
+// flows come from the stand.
+void startRun(MainWindow& window, const Stand& stand, int meter)
+{
+    CPTester* panel = window.cptesterPanel();
+    // 10.8 L/h inside flow 1's limits, 7.2 L/h above flow 2's.
+    stand.setInput(meter, "flow1", 180);
+    stand.setInput(meter, "flow2", 120);
+    stand.setInput(meter, "noise", 0);
+    connectFlowMeter(window);
     panel->takePlan({planStep("idle", 1, 80, 30), planStep("rated", 2, 135, 30), planStep("max", 3, 160, 30)},
                     {"\nPart number", "CP1-0445010", "\nTest type", "R", "\nSteps", "3", "\nSwap pressuare, kPa",
                      "450"});
     panel->findChild<QPushButton*>(QStringLiteral("pushButton_start_tp"))->click();
 }
 
+
+// Switches the LP1 check sweep on; while it climbs, the flow meter's flow 1
+// follows a metering valve that closes with the LP1 duty (48 L/h open,
+// 9.6 L/h at full duty).
+void startSweep(MainWindow& window, const Stand& stand, int meter)
+{
+    CPTester* panel = window.cptesterPanel();
+    stand.setInput(meter, "noise", 0);
+    stand.setInput(meter, "flow2", 120);
+    connectFlowMeter(window);
+    auto* valve = new QTimer(panel);
+    QObject::connect(valve, &QTimer::timeout, [panel, stand, meter] {
+        const double duty = panel->lp1Sweep().duty().back();
+        stand.setInput(meter, "flow1", 800 * (1 - 0.8 * std::min(duty, 100.0) / 100));
+    });
+    valve->start(200);
+    panel->findChild<QPushButton*>(QStringLiteral("pushButton_check_lp1"))->click();
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -108,6 +137,7 @@ int main(int argc, char** argv)
     prepareApplication();
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("cptester.png");
     const bool run = argc > 2 && QByteArray(argv[2]) == "--run";
+    const bool sweep = argc > 2 && QByteArray(argv[2]) == "--sweep";
 
     QTemporaryDir dir;
     Stand stand;
@@ -136,7 +166,7 @@ int main(int argc, char** argv)
         QTimer::singleShot(1000, [&window, &stand, meter] { startRun(window, stand, meter); });
     }
     // The operator's set points, once the rail shows pressure.
-    QTimer::singleShot(1500, [panel, bench, run] {
+    QTimer::singleShot(1500, [panel, bench, run, sweep] {
         if (run)
             return;
         bench->setRpm(1480);
@@ -144,14 +174,16 @@ int main(int argc, char** argv)
         CPTesterRequest& r = panel->request();
         r.hpPressure = 1350;
         panel->findChild<QSpinBox*>(QStringLiteral("hp_pressure_out"))->setValue(1350);
-        r.lp1Current = 125;
-        r.lp1Mode = 1;
         r.lp2Duty = 40;
         r.lp2Mode = 0;
-        panel->set_fl1_flow(QStringLiteral("57"));
-        panel->set_fl1_middleflow(QStringLiteral("56.8"));
-        panel->set_fl2_flow(QStringLiteral("31"));
-        panel->set_fl2_middleflow(QStringLiteral("30.9"));
+        if (!sweep) {
+            r.lp1Current = 125;
+            r.lp1Mode = 1;
+            panel->set_fl1_flow(QStringLiteral("57"));
+            panel->set_fl1_middleflow(QStringLiteral("56.8"));
+            panel->set_fl2_flow(QStringLiteral("31"));
+            panel->set_fl2_middleflow(QStringLiteral("30.9"));
+        }
         panel->state_t_temp1(412);
         panel->state_t_temp2(398);
         for (int i = 0; i < 25; ++i) {
@@ -159,7 +191,12 @@ int main(int argc, char** argv)
             panel->state_t_press2(180);
         }
     });
-    QTimer::singleShot(run ? 45000 : 9000, [&app, &out] {
+    if (sweep) {
+        // The valve's flow settles in the meter's average before the sweep.
+        stand.setInput(meter, "flow1", 800);
+        QTimer::singleShot(4000, [&window, &stand, meter] { startSweep(window, stand, meter); });
+    }
+    QTimer::singleShot(run ? 45000 : sweep ? 52000 : 9000, [&app, &out] {
         QScreen* screen = QGuiApplication::primaryScreen();
         const QPixmap shot = screen->grabWindow(0);
         if (!shot.save(out))
