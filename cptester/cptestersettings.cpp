@@ -110,9 +110,17 @@ bool readFlag(const QSettings& ini, const char* key)
     return stored == QLatin1String("true") || stored == QLatin1String("1");
 }
 
-uint32_t frequencyOrFallback(uint32_t stored)
+// The unsigned number stored under `key`, whole; 0 when it is missing or no
+// number. Read as 64 bits, so a frequency of 4294967297 is judged as what it
+// is, not as the 1 that 32 bits would leave of it.
+qulonglong storedUnsigned(const QSettings& ini, const char* key)
 {
-    return stored >= kPwmMinimum && stored <= kPwmMaximum ? stored : kPwmFallback;
+    return ini.value(QLatin1String(key)).toString().trimmed().toULongLong();
+}
+
+uint32_t frequencyOrFallback(qulonglong stored)
+{
+    return stored >= kPwmMinimum && stored <= kPwmMaximum ? uint32_t(stored) : kPwmFallback;
 }
 
 } // namespace
@@ -248,10 +256,10 @@ void CPTesterSettings::on_pushButton_default_clicked()
     ini.setIniCodec("UTF-8");
     ini.beginGroup(kGroup);
     for (const FrequencyBox& f : kFrequencies)
-        m_record.*f.field = frequencyOrFallback(ini.value(QLatin1String(f.key)).toUInt());
+        m_record.*f.field = frequencyOrFallback(storedUnsigned(ini, f.key));
     // Words keep their low 16 bits, as the board would.
     for (const WordBox& w : kWords)
-        m_record.*w.field = uint16_t(ini.value(QLatin1String(w.key)).toUInt() & 0xFFFF);
+        m_record.*w.field = uint16_t(storedUnsigned(ini, w.key) & 0xFFFF);
     ini.endGroup();
     showRecord();
 }

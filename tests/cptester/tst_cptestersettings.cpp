@@ -149,6 +149,11 @@ private slots:
         QTest::newRow("words keep their low 16 bits")
             << ini("CPTESTER", "HP_PWM=2000\nLP1_PWM=3000\nLP2_PWM=4000\nCURR2_CDATA_P2=70000\n")
             << QList<int>{2000, 3000, 4000} << 11 << 4464;
+        // 32 bits would leave 1 and 2000 of the first two frequencies, in range.
+        QTest::newRow("frequencies beyond 32 bits are out of range")
+            << ini("CPTESTER", "HP_PWM=4294967297\nLP1_PWM=4294969296\nLP2_PWM=18446744073709551617\n"
+                               "CURR2_CDATA_P2=4295032839\n")
+            << QList<int>{1000, 1000, 1000} << 11 << 7;
         QTest::newRow("a word as written") << ini("CPTESTER", "PRESS_CDATA_P1=1500\n") << QList<int>{1000, 1000, 1000}
                                            << 1 << 1500;
         QTest::newRow("damaged word reads 0") << ini("CPTESTER", "PRESS_CDATA_P1=12abc\n")
