@@ -93,7 +93,11 @@ QVector<QLine> curveLines(const QVector<double>& samples, int top)
     const double bottom = top + 200;
     const cpgraph::CurveSpread range = cpgraph::curveSpread(samples);
     const double spread = range.max - range.min;
-    const double scale = spread > 0 && std::isfinite(spread) ? kHeight / spread : 0;
+    // A spread too wide for a double gives no scale, and one too narrow an
+    // infinite one: both are drawn as a curve without a range.
+    double scale = spread > 0 ? kHeight / spread : 0;
+    if (!std::isfinite(scale))
+        scale = 0;
     // Without a scale every sample lies on the bottom: (sample - min) may be
     // infinite there, and infinity times 0 is no height.
     const auto y = [&](double sample) { return pixel(scale > 0 ? bottom - (sample - range.min) * scale : bottom); };

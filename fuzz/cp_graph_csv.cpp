@@ -27,8 +27,10 @@ void checkLines(const QVector<double>& samples, int top)
 {
     const QVector<QLine> lines = reportcurve::curveLines(samples, top);
     FUZZ_CHECK(lines.size() == std::max(0, samples.size() - 1));
+    // A range is drawn when it gives a finite scale to the frame's height.
     const cpgraph::CurveSpread range = cpgraph::curveSpread(samples);
-    const bool flat = !(range.max > range.min) || !std::isfinite(range.max - range.min);
+    const double spread = range.max - range.min;
+    const bool flat = !(spread > 0) || !std::isfinite(180 / spread);
     const double bottom = double(top) + 200;
     for (int j = 0; j < lines.size(); ++j) {
         const QLine& line = lines.at(j);
