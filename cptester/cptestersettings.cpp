@@ -1,6 +1,7 @@
 #include "cptester/cptestersettings.h"
 #include "ui_cptestersettings.h"
 
+#include "base/inifile.h"
 #include "base/log.h"
 #include "base/messagebox.h"
 #include "base/seams.h"
@@ -176,6 +177,9 @@ void CPTesterSettings::loadSettings(const QString&)
         return;
     QSettings ini(path, QSettings::IniFormat);
     ini.setIniCodec("UTF-8");
+    // An unreadable file leaves the boxes as they are, as a missing one does.
+    if (!iniFileReadable(ini))
+        return;
     ini.beginGroup(kGroup);
     // The record's flags follow through the boxes' toggled slots.
     for (const DisplayBox& d : kDisplayBoxes)
@@ -187,6 +191,12 @@ void CPTesterSettings::saveSettings(const QString& path)
 {
     QSettings ini(resolvedPath(path), QSettings::IniFormat);
     ini.setIniCodec("UTF-8");
+    // Writing rewrites every group of the file: one QSettings cannot read
+    // stays as it is.
+    if (!iniFileReadable(ini)) {
+        logLine(QStringLiteral("CPTesterSettings: cannot write ") + ini.fileName());
+        return;
+    }
     ini.beginGroup(kGroup);
     for (const DisplayBox& d : kDisplayBoxes)
         ini.setValue(QLatin1String(d.key), (ui->*d.box)->isChecked());
@@ -247,13 +257,14 @@ void CPTesterSettings::on_checkBox_lowpresspump_toggled(bool on)
 void CPTesterSettings::on_pushButton_default_clicked()
 {
     const QString path = appPath(kFactoryFile);
-    if (!QFileInfo::exists(path)) {
+    QSettings ini(path, QSettings::IniFormat);
+    ini.setIniCodec("UTF-8");
+    // A file that is there but cannot be read is told as a missing one is.
+    if (!QFileInfo::exists(path) || !iniFileReadable(ini)) {
         msg::information(nullptr, QStringLiteral("Конфигурация"),
                          QStringLiteral("Ошибка чтения файла конфигурации: cptester.ini"));
         return;
     }
-    QSettings ini(path, QSettings::IniFormat);
-    ini.setIniCodec("UTF-8");
     ini.beginGroup(kGroup);
     for (const FrequencyBox& f : kFrequencies)
         m_record.*f.field = frequencyOrFallback(storedUnsigned(ini, f.key));

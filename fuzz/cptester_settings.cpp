@@ -5,8 +5,10 @@
 // that is not 1000 is the number stored, never a larger one cut down; each
 // word is the low 16 bits of its stored number; every spin box shows its
 // record value as far as its range goes; a flag is set only by a stored
-// true or 1, and each box shows its flag.
+// true or 1, and each box shows its flag. A file QSettings cannot read
+// changes nothing, and the button says it cannot read it.
 
+#include "base/inifile.h"
 #include "cptester/cptestersettings.h"
 #include "filetarget.h"
 
@@ -53,6 +55,17 @@ const Flag kFlags[] = {
     {"CHECKBOX_LEVEL_ON", "checkBox_level", &CPTesterSettingsRecord::level},
     {"CHECKBOX_LOWPRESSPUMP_ON", "checkBox_lowpresspump", &CPTesterSettingsRecord::lowpresspump},
 };
+
+bool sameRecord(const CPTesterSettingsRecord& a, const CPTesterSettingsRecord& b)
+{
+    for (const Frequency& f : kFrequencies)
+        if (a.*f.field != b.*f.field)
+            return false;
+    for (const Flag& flag : kFlags)
+        if (a.*flag.field != b.*flag.field)
+            return false;
+    return a.calibrationWords() == b.calibrationWords();
+}
 
 template <class Widget>
 Widget* child(const QObject& dialog, const char* name)
@@ -108,10 +121,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString config = folder.write(QStringLiteral("config.ini"), data, size);
     folder.write(QStringLiteral("cptester.ini"), data, size);
 
-    CPTesterSettings dialog;
-    dialog.loadSettings(QStringLiteral("./config.ini"));
+    // One dialog for every input, as the panel keeps one: the file sets all
+    // that is checked here, whatever the input before left.
+    static CPTesterSettings dialog;
     QSettings ini(config, QSettings::IniFormat);
     ini.setIniCodec("UTF-8");
+    if (!iniFileReadable(ini)) {
+        // Neither file is read: the boxes stay, the record too, and the
+        // default button tells the file as unreadable.
+        const CPTesterSettingsRecord before = *dialog.settingsRecord();
+        dialog.loadSettings(QStringLiteral("./config.ini"));
+        child<QPushButton>(dialog, "pushButton_default")->click();
+        FUZZ_CHECK(boxes.shown == 1);
+        FUZZ_CHECK(sameRecord(before, *dialog.settingsRecord()));
+        return 0;
+    }
+    dialog.loadSettings(QStringLiteral("./config.ini"));
     ini.beginGroup(QStringLiteral("CPTESTER"));
     checkFlags(dialog, ini);
 

@@ -1,7 +1,8 @@
 #pragma once
 // For targets whose input is a file Korvane reads from its application
 // folder (INI files, "CP_GRAPH.csv"): the input's bytes become the file in a
-// fresh folder, and the reader runs on it as the program runs it. Readers
+// folder of the fuzzer's own, and the reader runs on it as the program runs
+// it. Readers
 // that open boxes or touch widgets get an offscreen application and boxes
 // that answer at once; the debug log is kept quiet.
 
@@ -10,7 +11,7 @@
 #include "fuzzcheck.h"
 
 #include <QApplication>
-#include <QDir>
+#include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstddef>
@@ -48,33 +49,29 @@ inline CountedBoxes& application()
     return boxes;
 }
 
-// A fresh application folder for one input, removed afterwards. Never the
-// same path twice: QSettings keeps a file it parsed by its path and tells a
-// changed file only by its size and time, so two inputs of one size written
-// within one tick of the clock would read as the first.
+// The application folder of the fuzzed files, the same for every input.
+// QSettings keeps a file it parsed by its path and tells a changed file only
+// by its size and modification time, so each file written here gets a time
+// of its own: two inputs of one size written within one tick of the clock
+// would otherwise read as the first. (A fresh path for every input would
+// keep a parsed file per input in Qt's cache, and the growing memory would
+// make libFuzzer look for leaks after every input.)
 class AppFolder {
 public:
-    AppFolder()
-        : m_path(root().path() + QStringLiteral("/") + QString::number(++count()))
-    {
-        FUZZ_CHECK(QDir().mkpath(m_path));
-        setAppDir(m_path);
-    }
-    ~AppFolder()
-    {
-        setAppDir(QString());
-        QDir(m_path).removeRecursively();
-    }
+    AppFolder() { setAppDir(root().path()); }
     AppFolder(const AppFolder&) = delete;
     AppFolder& operator=(const AppFolder&) = delete;
 
     // Writes the input as the file `name` of the folder; returns its path.
     QString write(const QString& name, const uint8_t* data, size_t size) const
     {
-        const QString path = m_path + QLatin1Char('/') + name;
+        const QString path = root().path() + QLatin1Char('/') + name;
         QFile file(path);
         FUZZ_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         FUZZ_CHECK(file.write(reinterpret_cast<const char*>(data), qint64(size)) == qint64(size));
+        // Written out first: a write after it would set the time anew.
+        FUZZ_CHECK(file.flush());
+        FUZZ_CHECK(file.setFileTime(QDateTime::fromSecsSinceEpoch(++written()), QFileDevice::FileModificationTime));
         return path;
     }
 
@@ -84,13 +81,11 @@ private:
         static const QTemporaryDir dir;
         return dir;
     }
-    static quint64& count()
+    static qint64& written()
     {
-        static quint64 n = 0;
+        static qint64 n = 0;
         return n;
     }
-
-    QString m_path;
 };
 
 } // namespace filetarget

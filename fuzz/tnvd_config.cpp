@@ -2,7 +2,8 @@
 // the interface, the four periods and the sensor settings of the group TNVD.
 // Every period lies in 1..64000, and one that is not its default is the
 // number stored, never a larger one cut to 16 bits; the sensor type is 0 or
-// 1. A file that is there opens no box but the style's warning.
+// 1. A file that is there opens no box but the style's warning; one that
+// QSettings cannot read gives every default.
 
 #include "filetarget.h"
 #include "link/deviceconfig.h"

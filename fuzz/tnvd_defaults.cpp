@@ -1,8 +1,10 @@
 // "tnvd.ini" as the connection dialog's "default" button reads it: each of
 // the six keys of the group TNVD that holds a number is taken in 16 bits
 // (what the dialog's spin boxes and encoder list hold), and every other key
-// leaves its field as it was. The count returned is the count of keys taken.
+// leaves its field as it was. The count returned is the count of keys taken;
+// a file QSettings cannot read is told as a missing one, and nothing taken.
 
+#include "base/inifile.h"
 #include "filetarget.h"
 #include "link/tnvdsettings.h"
 
@@ -48,6 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     QSettings ini(path, QSettings::IniFormat);
     ini.setIniCodec("UTF-8");
+    if (!iniFileReadable(ini)) {
+        // Told as a missing file is, and nothing taken.
+        FUZZ_CHECK(taken == -1);
+        for (const DefaultKey& key : kKeys)
+            FUZZ_CHECK(settings.*key.field == old.*key.field);
+        return 0;
+    }
     ini.beginGroup(QStringLiteral("TNVD"));
     int numbers = 0;
     for (const DefaultKey& key : kKeys) {

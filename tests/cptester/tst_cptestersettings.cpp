@@ -200,8 +200,17 @@ private slots:
         QCOMPARE(dialog.settingsRecord()->curr1CdotP2, uint16_t(107));
     }
 
+    void missingFactoryFileKeepsTheRecord_data()
+    {
+        QTest::addColumn<QByteArray>("file");   // null: no file
+        QTest::newRow("missing") << QByteArray();
+        QTest::newRow("unreadable") << ini("CPTESTER", "HP_PWM=2000\nCURR1_CDATA_P1=5\n" + unreadableIniLine());
+    }
     void missingFactoryFileKeepsTheRecord()
     {
+        QFETCH(QByteArray, file);
+        if (!file.isNull())
+            dir->write("cptester.ini", file);
         CPTesterSettings dialog;
         CPTesterSettingsRecord& r = *dialog.settingsRecord();
         r.lp1Pwm = 2500;
@@ -287,6 +296,23 @@ private slots:
             QCOMPARE(find<QCheckBox>(dialog, kCheckBoxes[i])->isChecked(), flags.at(i));
             QCOMPARE(dialog.settingsRecord()->*kFlags[i], flags.at(i));
         }
+    }
+
+    // A config.ini that QSettings cannot read is neither read nor written:
+    // the boxes stay, and the file keeps every byte.
+    void unreadableConfigIsLeftAlone()
+    {
+        dir->write("config.ini", ini("CPTESTER", "CHECKBOX_ANGL_ON=true\n") + ini("TNVD", unreadableIniLine()));
+        const QByteArray before = dir->read("config.ini");
+        CPTesterSettings dialog;
+        find<QCheckBox>(dialog, "checkBox_temp")->setChecked(true);
+        dialog.loadSettings(QStringLiteral("./config.ini"));
+        QVERIFY(find<QCheckBox>(dialog, "checkBox_temp")->isChecked());
+        QVERIFY(!find<QCheckBox>(dialog, "checkBox_angl")->isChecked());
+        LogCapture log;
+        dialog.saveSettings(QStringLiteral("./config.ini"));
+        QVERIFY(log.contains("CPTesterSettings: cannot write " + dir->filePath("config.ini")));
+        QCOMPARE(dir->read("config.ini"), before);
     }
 
     void withoutConfigTheBoxesStay()
