@@ -1,5 +1,7 @@
 #include "cpfm/cpfmcalibration.h"
 
+#include "base/inifile.h"
+
 #include <QSettings>
 #include <algorithm>
 
@@ -61,6 +63,8 @@ uint16_t clampToSpinRange(int index, uint16_t value)
 
 CPFmCalibration readCalibration(QSettings& ini)
 {
+    if (!iniFileReadable(ini))
+        return defaultCalibration();
     CPFmCalibration words{};
     ini.beginGroup(QLatin1String(kCPFmGroup));
     for (int i = 0; i < kCPFmCalibrationWords; ++i)

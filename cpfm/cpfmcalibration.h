@@ -41,8 +41,8 @@ uint16_t calibrationWordFromIni(int index, const QVariant& stored);
 // range when it lies outside.
 uint16_t clampToSpinRange(int index, uint16_t value);
 
-// Reads the 13 words from the group of an open INI file; a missing group
-// gives the defaults.
+// Reads the 13 words from the group of an open INI file; a missing group,
+// or a file QSettings cannot read, gives the defaults.
 CPFmCalibration readCalibration(QSettings& ini);
 // Writes the 13 words, as integers under their keys, into the group.
 void writeCalibration(QSettings& ini, const CPFmCalibration& words);

@@ -1,6 +1,7 @@
 #include "cpfm/cpfmsettings.h"
 #include "ui_cpfmsettings.h"
 
+#include "base/inifile.h"
 #include "base/log.h"
 #include "base/messagebox.h"
 #include "base/seams.h"
@@ -128,6 +129,12 @@ bool CPFmSettings::saveSettings(const QString& path)
     const QString file = resolvedPath(path);
     QSettings ini(file, QSettings::IniFormat);
     ini.setIniCodec("UTF-8");
+    // Writing rewrites every group of the file: one QSettings cannot read
+    // stays as it is.
+    if (!iniFileReadable(ini)) {
+        logLine(QStringLiteral("CpFMSettings [Warn] ") + file + QStringLiteral(" not written: unreadable"));
+        return false;
+    }
     writeCalibration(ini, m_record);
     ini.sync();
     if (ini.status() == QSettings::NoError)
@@ -150,6 +157,9 @@ void CPFmSettings::on_pushButton_default_clicked()
     }
     QSettings ini(file, QSettings::IniFormat);
     ini.setIniCodec("UTF-8");
+    // An unreadable file gives no factory values either.
+    if (!iniFileReadable(ini))
+        return;
     m_record = readCalibration(ini);
     m_edited.set();
     showRecord();

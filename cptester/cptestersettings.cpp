@@ -1,6 +1,7 @@
 #include "cptester/cptestersettings.h"
 #include "ui_cptestersettings.h"
 
+#include "base/inifile.h"
 #include "base/log.h"
 #include "base/messagebox.h"
 #include "base/seams.h"
@@ -110,9 +111,17 @@ bool readFlag(const QSettings& ini, const char* key)
     return stored == QLatin1String("true") || stored == QLatin1String("1");
 }
 
-uint32_t frequencyOrFallback(uint32_t stored)
+// The unsigned number stored under `key`, whole; 0 when it is missing or no
+// number. Read as 64 bits, so a frequency of 4294967297 is judged as what it
+// is, not as the 1 that 32 bits would leave of it.
+qulonglong storedUnsigned(const QSettings& ini, const char* key)
 {
-    return stored >= kPwmMinimum && stored <= kPwmMaximum ? stored : kPwmFallback;
+    return ini.value(QLatin1String(key)).toString().trimmed().toULongLong();
+}
+
+uint32_t frequencyOrFallback(qulonglong stored)
+{
+    return stored >= kPwmMinimum && stored <= kPwmMaximum ? uint32_t(stored) : kPwmFallback;
 }
 
 } // namespace
@@ -168,6 +177,9 @@ void CPTesterSettings::loadSettings(const QString&)
         return;
     QSettings ini(path, QSettings::IniFormat);
     ini.setIniCodec("UTF-8");
+    // An unreadable file leaves the boxes as they are, as a missing one does.
+    if (!iniFileReadable(ini))
+        return;
     ini.beginGroup(kGroup);
     // The record's flags follow through the boxes' toggled slots.
     for (const DisplayBox& d : kDisplayBoxes)
@@ -179,6 +191,12 @@ void CPTesterSettings::saveSettings(const QString& path)
 {
     QSettings ini(resolvedPath(path), QSettings::IniFormat);
     ini.setIniCodec("UTF-8");
+    // Writing rewrites every group of the file: one QSettings cannot read
+    // stays as it is.
+    if (!iniFileReadable(ini)) {
+        logLine(QStringLiteral("CPTesterSettings: cannot write ") + ini.fileName());
+        return;
+    }
     ini.beginGroup(kGroup);
     for (const DisplayBox& d : kDisplayBoxes)
         ini.setValue(QLatin1String(d.key), (ui->*d.box)->isChecked());
@@ -239,19 +257,20 @@ void CPTesterSettings::on_checkBox_lowpresspump_toggled(bool on)
 void CPTesterSettings::on_pushButton_default_clicked()
 {
     const QString path = appPath(kFactoryFile);
-    if (!QFileInfo::exists(path)) {
+    QSettings ini(path, QSettings::IniFormat);
+    ini.setIniCodec("UTF-8");
+    // A file that is there but cannot be read is told as a missing one is.
+    if (!QFileInfo::exists(path) || !iniFileReadable(ini)) {
         msg::information(nullptr, QStringLiteral("Конфигурация"),
                          QStringLiteral("Ошибка чтения файла конфигурации: cptester.ini"));
         return;
     }
-    QSettings ini(path, QSettings::IniFormat);
-    ini.setIniCodec("UTF-8");
     ini.beginGroup(kGroup);
     for (const FrequencyBox& f : kFrequencies)
-        m_record.*f.field = frequencyOrFallback(ini.value(QLatin1String(f.key)).toUInt());
+        m_record.*f.field = frequencyOrFallback(storedUnsigned(ini, f.key));
     // Words keep their low 16 bits, as the board would.
     for (const WordBox& w : kWords)
-        m_record.*w.field = uint16_t(ini.value(QLatin1String(w.key)).toUInt() & 0xFFFF);
+        m_record.*w.field = uint16_t(storedUnsigned(ini, w.key) & 0xFFFF);
     ini.endGroup();
     showRecord();
 }

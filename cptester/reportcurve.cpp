@@ -34,11 +34,11 @@ bool isSpace(char c)
 }
 
 // Keeps a segment's end inside what a painter can take, whatever a damaged
-// sample did to the arithmetic.
+// sample did to the arithmetic: an infinitely far end is as far as any.
 int pixel(double value)
 {
     constexpr double kFar = 1e6;
-    if (!std::isfinite(value))
+    if (std::isnan(value))
         return 0;
     return cutTowardsZero(std::clamp(value, -kFar, kFar));
 }
@@ -92,12 +92,18 @@ QVector<QLine> curveLines(const QVector<double>& samples, int top)
     constexpr double kHeight = 180;
     const double bottom = top + 200;
     const cpgraph::CurveSpread range = cpgraph::curveSpread(samples);
-    const double scale = range.max > range.min ? kHeight / (range.max - range.min) : 0;
+    const double spread = range.max - range.min;
+    // A spread too wide for a double gives no scale, and one too narrow an
+    // infinite one: both are drawn as a curve without a range.
+    double scale = spread > 0 ? kHeight / spread : 0;
+    if (!std::isfinite(scale))
+        scale = 0;
+    // Without a scale every sample lies on the bottom: (sample - min) may be
+    // infinite there, and infinity times 0 is no height.
+    const auto y = [&](double sample) { return pixel(scale > 0 ? bottom - (sample - range.min) * scale : bottom); };
     QVector<QLine> lines;
-    for (int j = 0; j + 1 < samples.size(); ++j) {
-        lines << QLine(pixel(kLeft + kStep * j), pixel(bottom - (samples[j] - range.min) * scale),
-                       pixel(kLeft + kStep * (j + 1)), pixel(bottom - (samples[j + 1] - range.min) * scale));
-    }
+    for (int j = 0; j + 1 < samples.size(); ++j)
+        lines << QLine(pixel(kLeft + kStep * j), y(samples[j]), pixel(kLeft + kStep * (j + 1)), y(samples[j + 1]));
     return lines;
 }
 

@@ -38,8 +38,9 @@ double leadingNumber(const QString& text);
 // The segments of the curve in the frame whose top edge is at `top`: 2.6
 // pixels per sample to the right from x 40, and the curve's range (see
 // cpgraph::curveSpread) over 180 pixels upwards from the frame's bottom.
-// A curve without a range (all samples equal, or fewer than 21) is a flat
-// line on the bottom of the frame.
+// A curve without a range (all samples equal, fewer than 21, or a range too
+// wide or too narrow to scale in a double) is a flat line on the bottom of
+// the frame.
 QVector<QLine> curveLines(const QVector<double>& samples, int top);
 
 } // namespace reportcurve

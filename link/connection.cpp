@@ -1,6 +1,7 @@
 #include "link/connection.h"
 #include "ui_connection.h"
 
+#include "base/inifile.h"
 #include "base/log.h"
 #include "base/messagebox.h"
 #include "base/seams.h"
@@ -411,6 +412,9 @@ void Connection::loadSettings(const QString& path)
     showSettingsBlock();
     QSettings ini(resolvedPath(path), QSettings::IniFormat);
     ini.setIniCodec("UTF-8");
+    // An unreadable file leaves the dialog as it is.
+    if (!iniFileReadable(ini))
+        return;
     ini.beginGroup(kGroup);
     ui->checkBox_angle->setChecked(ini.value(kAngleKey, false).toBool());
     ui->checkBox_cycles->setChecked(true);
@@ -438,6 +442,10 @@ bool Connection::saveSettings(const QString& path)
 {
     QSettings ini(resolvedPath(path), QSettings::IniFormat);
     ini.setIniCodec("UTF-8");
+    // Writing rewrites every group of the file: one QSettings cannot read
+    // stays as it is.
+    if (!iniFileReadable(ini))
+        return false;
     ini.beginGroup(kGroup);
     ini.setValue(kAngleKey, ui->checkBox_angle->isChecked());
     ini.setValue(kCyclesKey, ui->checkBox_cycles->isChecked());

@@ -1,5 +1,7 @@
 #include "link/tnvdsettings.h"
 
+#include "base/inifile.h"
+
 #include <QFileInfo>
 #include <QSettings>
 
@@ -25,6 +27,8 @@ int readTnvdDefaults(const QString& path, TnvdSettings& settings)
         return -1;
     QSettings ini(path, QSettings::IniFormat);
     ini.setIniCodec("UTF-8");
+    if (!iniFileReadable(ini))
+        return -1;
     ini.beginGroup(QStringLiteral("TNVD"));
     struct Key {
         const char* name;

@@ -29,5 +29,5 @@ struct TnvdSettings {
 // `settings`: CDOT_P1, CDOT_P2, CDATA_P1, CDATA_P2, DIFF_TEMP and ENC_CNT,
 // each kept in 16 bits. A key that is missing or not a number leaves its
 // field as it was. Returns how many keys were taken, or -1 when there is no
-// such file.
+// such file or QSettings cannot read it (nothing is taken then).
 int readTnvdDefaults(const QString& path, TnvdSettings& settings);

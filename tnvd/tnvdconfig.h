@@ -9,6 +9,7 @@ struct DeviceConfig;
 
 // Reads `path` (a relative path is taken in the application folder) into
 // `config`. A missing file is told in a box and every key then reads as
-// missing; a period outside 1..64000 and a sensor type above 1 take their
+// missing, as do all of them in a file QSettings cannot read (the log says
+// so); a period outside 1..64000 and a sensor type above 1 take their
 // defaults, judged on the number as stored, before it is cut to its field.
 void readConfig(const QString& path, DeviceConfig& config);

@@ -1,7 +1,8 @@
 // Writes the seed corpora of the fuzz targets: real replies made by the
 // simulated stand's boards (written from the block tables on their own, so
 // they are what a board sends, not what Korvane expects), and plan files and
-// databases like those of the plan tests. Each seed is a file
+// databases like those of the plan tests, "CP_GRAPH.csv" files as the CP
+// graph dialog writes them, and INI files like the tests' fixtures. Each seed is a file
 // <corpus>/<target>/seed-<what>; writing again replaces the seeds and leaves
 // the inputs the fuzzer added. Run through scripts/fuzz-seeds.sh.
 //
@@ -10,12 +11,16 @@
 
 #include "board.h"
 #include "cpfm/cpfmblocks.h"
+#include "cpfm/cpfmcalibration.h"
+#include "cptester/cptesterblocks.h"
+#include "testplan/cpgraphcurve.h"
 #include "testplan/planfixtures.h"
 #include "tnvd/tnvdblocks.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -245,12 +250,208 @@ Seeds planDatabases()
     };
 }
 
+// ---- the CP tester
+
+const Inputs kTesterRunning{{"rpm", 1000}, {"baseline", 350}, {"lag", 0}};
+const Inputs kTesterStanding{};
+
+QByteArray testerPoll()
+{
+    CPTesterRequest request;
+    request.hpPressure = 800;
+    request.lp1Pwm = 1000;
+    request.lp1Current = 120;
+    request.lp1Mode = 1;
+    request.lp2Pwm = 1000;
+    request.lp2Duty = 30;
+    request.flags = 1;
+    return request.encode();
+}
+
+QByteArray testerCalibrationWrite()
+{
+    CPTesterRequest request;
+    request.calibrationWrite = 1;
+    for (int word = 0; word < kCPTesterCalibrationWords; ++word)
+        request.calibration[size_t(word)] = uint16_t(1000 * (word + 1));
+    return request.encode();
+}
+
+Seeds testerStatus()
+{
+    const QByteArray serial = serialReply("cptester", kTesterRunning, testerPoll());
+    const QByteArray usb = usbReply("cptester", kTesterRunning, testerPoll());
+    return {
+        {"serial-poll", serial},
+        {"serial-standing", serialReply("cptester", kTesterStanding, testerPoll())},
+        {"serial-calibration-write", serialReply("cptester", {{"acknowledge", 1}}, testerCalibrationWrite())},
+        {"serial-longer", serial + QByteArray("\xFF\x01\x00", 3)},
+        {"serial-one-byte-short", serial.left(serial.size() - 1)},
+        {"serial-status-cut", serialReply("cptester", {{"statusBytes", 30}}, testerPoll())},
+        {"usb-poll", usb},
+        {"usb-calibration-write", usbReply("cptester", {{"acknowledge", 1}}, testerCalibrationWrite())},
+        {"usb-bad-crc8", usbReply("cptester", {{"badCrc8", 1}}, testerPoll())},
+        {"usb-zeroed", usbReply("cptester", {{"zeroed", 1}}, testerPoll())},
+    };
+}
+
+Seeds testerGraphPages()
+{
+    const Inputs ramp{{"ramp", 1}};
+    const Inputs ripple{{"rpm", 600}, {"baseline", 900}, {"ripple", 40}};
+    const Inputs shortPage{{"ramp", 1}, {"pageSamples", 60}};
+    const QByteArray usb = usbReply("cptester", ramp, CPTesterGraph::pageRequest(600, 0));
+    return {
+        {"serial-page-0", serialReply("cptester", ramp, CPTesterGraph::pageRequest(600, 0))},
+        {"serial-page-1", serialReply("cptester", ripple, CPTesterGraph::pageRequest(600, 1))},
+        {"serial-short-page", serialReply("cptester", shortPage, CPTesterGraph::pageRequest(600, 0))},
+        {"usb-page-0", usb},
+        {"usb-page-1", usbReply("cptester", ripple, CPTesterGraph::pageRequest(1200, 1))},
+        {"usb-as-counted", usb.left(4 + 2 * CPTesterGraph::samplesPerPage)},
+        {"usb-short-page", usbReply("cptester", shortPage, CPTesterGraph::pageRequest(600, 1))},
+    };
+}
+
+// ---- files read back from the application folder
+
+// A curve of `count` samples as the CP graph dialog writes it: positions on
+// the position axis, pressures smoothed as the dialog smooths them.
+QByteArray curveFileBlock(int count, double level, double ripple)
+{
+    QVector<double> positions;
+    QVector<double> values;
+    for (int i = 0; i < count; ++i) {
+        positions << i;
+        values << level + ripple * std::sin(i / 8.0);
+    }
+    cpgraph::scalePositions(positions);
+    cpgraph::smoothForward(values);
+    return cpgraph::curveBlock(positions, values);
+}
+
+QByteArray curveFile(int curves, int count)
+{
+    QByteArray file;
+    for (int curve = 0; curve < curves; ++curve)
+        file += curveFileBlock(count, 800 + 50 * curve, 30);
+    return file;
+}
+
+Seeds cpGraphFiles()
+{
+    QByteArray crlf = curveFile(6, 250);
+    crlf.replace("\n", "\r\n");
+    QByteArray damaged = curveFile(5, 250) + curveFileBlock(40, 1200, 10);
+    damaged.insert(damaged.size() - 60, "pressure lost\n");
+    return {
+        {"six-curves", curveFile(6, 250)},
+        {"seven-curves", curveFile(7, 250)},
+        {"five-curves", curveFile(5, 250)},
+        {"short-sixth", curveFile(5, 250) + curveFileBlock(15, 1000, 300)},
+        {"flat-sixth", curveFile(5, 250) + curveFileBlock(250, 1000, 0)},
+        {"crlf", crlf},
+        {"damaged-line", damaged},
+        {"numbers-as-c-reads-them",
+         curveFile(5, 3) + "a,  12.5kPa\nb,\nc,  +3e2\nd, -7\ne,  nan\nf,  1e999\ng,  -1e308\nh,  1e308\nend\n"},
+        {"without-end-lines", curveFile(1, 600).replace("end\n", "")},
+    };
+}
+
+QByteArray iniFile(const char* group, const QByteArray& lines)
+{
+    return QByteArray("[") + group + "]\n" + lines;
+}
+
+Seeds benchConfigs()
+{
+    return {
+        {"as-written", QByteArray("STYLE=Fusion\n\n")
+                           + iniFile("TNVD", "INTERFACE=USB\nSEND_TIMEOUT=150\nCONNECT_CHECK_TIMEOUT=5000\n"
+                                             "PRESS_BUTT_TIMEOUT=150\nSTATUSBAR_TIMEOUT=6000\n"
+                                             "TERMO_SENSOR_TYPE=1\nENCODER_IMPULSE_CNT=2048\n"
+                                             "CHECKBOX_COM_TNVD=ttyUSB0\n")
+                           + "\n" + iniFile("SETTING_FOR_ALL", "LANGUAGE_SET=1\nTNVD_WINDOW_ON=true\n")},
+        {"out-of-range", iniFile("TNVD", "SEND_TIMEOUT=65537\nCONNECT_CHECK_TIMEOUT=0\nPRESS_BUTT_TIMEOUT=-5\n"
+                                         "STATUSBAR_TIMEOUT=64001\nTERMO_SENSOR_TYPE=257\n"
+                                         "ENCODER_IMPULSE_CNT=67584\n")},
+        {"odd-texts", iniFile("TNVD", "INTERFACE=\"com \"\nSEND_TIMEOUT=fast\nSTATUSBAR_TIMEOUT= 2500 \n"
+                                      "CONNECT_CHECK_TIMEOUT=1, 2\nPRESS_BUTT_TIMEOUT=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x5)\n")},
+        {"unknown-style", QByteArray("STYLE=NoSuchStyle\n") + iniFile("TNVD", "SEND_TIMEOUT=64000\n")},
+        {"no-group", QByteArray("STYLE=Fusion\n[CPFM]\nX=1\n")},
+    };
+}
+
+Seeds benchDefaults()
+{
+    return {
+        {"every-key", iniFile("TNVD", "CDOT_P1=100\nCDOT_P2=200\nCDATA_P1=300\nCDATA_P2=400\nDIFF_TEMP=5\n"
+                                      "ENC_CNT=2048\n")},
+        {"some-damaged", iniFile("TNVD", "CDOT_P1=abc\nENC_CNT=\nDIFF_TEMP=4\nCDATA_P2=-1\n")},
+        {"kept-in-16-bits", iniFile("TNVD", "CDOT_P1=65000\nCDATA_P1=70000\nCDOT_P2=18446744073709551615\n")},
+        {"no-group", iniFile("OTHER", "CDOT_P1=1\n")},
+    };
+}
+
+QByteArray meterWords(int first)
+{
+    QByteArray lines;
+    for (int i = 0; i < kCPFmCalibrationWords; ++i)
+        lines += QByteArray(cpfmWordRule(i).key) + "=" + QByteArray::number(first + 10 * i) + "\n";
+    return lines;
+}
+
+Seeds meterCalibrations()
+{
+    return {
+        {"config-as-written", iniFile("SETTING_FOR_ALL", "CPFM_WINDOW_ON=true\n") + "\n"
+                                  + iniFile(kCPFmGroup, meterWords(500))},
+        {"factory-file", iniFile(kCPFmGroup, meterWords(1000))},
+        {"edges", iniFile(kCPFmGroup, "FLOW1_IMP=0\nFLOW1_IMP3=0\nFLOW1_IMP4=64000\nFLOW2_IMP=64001\n"
+                                      "FLOW1_SWITCH=1\nFLOW2_IMP2=70000\nFLOW3_IMP=4294967796\n"
+                                      "FLOW3_IMP2=-3\nFLOW3_IMP3=12abc\nFLOW3_IMP4= 700 \n")},
+        {"no-group", iniFile("TNVD", meterWords(100))},
+    };
+}
+
+QByteArray testerWords(int first)
+{
+    static const char* const keys[] = {"PRESS_CDOT_P1", "PRESS_CDATA_P1", "PRESS_CDOT_P2", "PRESS_CDATA_P2",
+                                       "CURR1_CDOT_P1", "CURR1_CDATA_P1", "CURR1_CDOT_P2", "CURR1_CDATA_P2",
+                                       "CURR2_CDOT_P1", "CURR2_CDATA_P1", "CURR2_CDOT_P2", "CURR2_CDATA_P2"};
+    QByteArray lines;
+    for (int i = 0; i < kCPTesterCalibrationWords; ++i)
+        lines += QByteArray(keys[i]) + "=" + QByteArray::number(first + i) + "\n";
+    return lines;
+}
+
+Seeds testerSettings()
+{
+    return {
+        {"display-flags", iniFile("CPTESTER", "CHECKBOX_ANGL_ON=true\nCHECKBOX_RPMS_ON=false\nCHECKBOX_TEMP_ON=true\n"
+                                              "CHECKBOX_TANK_ON=false\nCHECKBOX_LEVEL_ON=true\n"
+                                              "CHECKBOX_LOWPRESSPUMP_ON=1\n")},
+        {"factory-file", iniFile("CPTESTER", "HP_PWM=1000\nLP1_PWM=2000\nLP2_PWM=3000\n" + testerWords(101))},
+        {"out-of-range", iniFile("CPTESTER", "HP_PWM=0\nLP1_PWM=70000\nLP2_PWM=64000\nCURR2_CDATA_P2=70000\n"
+                                             "PRESS_CDATA_P1=12abc\nPRESS_CDOT_P1=64001\n")},
+        {"both", iniFile("CPTESTER", "HP_PWM=1\nLP1_PWM=64001\nLP2_PWM=-3\nCHECKBOX_TANK_ON= TRUE \n"
+                                     "CHECKBOX_LEVEL_ON=yes\n" + testerWords(65530))},
+        {"other-group", iniFile("TNVD", "HP_PWM=2000\nPRESS_CDOT_P1=5\nCHECKBOX_TANK_ON=true\n")},
+    };
+}
+
 const std::vector<std::pair<const char*, std::function<Seeds()>>> kTargets = {
     {"serial_frame", serialFrames},
     {"tnvd_status", benchStatus},
     {"cpfm_status", meterStatus},
     {"plan_file", planFiles},
     {"plan_database", planDatabases},
+    {"cptester_status", testerStatus},
+    {"cptester_graph", testerGraphPages},
+    {"cp_graph_csv", cpGraphFiles},
+    {"tnvd_config", benchConfigs},
+    {"tnvd_defaults", benchDefaults},
+    {"cpfm_calibration", meterCalibrations},
+    {"cptester_settings", testerSettings},
 };
 
 bool writeSeed(const QString& folder, const char* name, const QByteArray& bytes)

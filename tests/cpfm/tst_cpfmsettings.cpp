@@ -337,6 +337,30 @@ private slots:
                  qPrintable(log.lines().join('\n')));
     }
 
+    // A file QSettings cannot read: its words count as missing, nothing is
+    // written over it, and the default button takes nothing from it.
+    void anUnreadableFileIsLeftAlone()
+    {
+        const QByteArray file = "[CPFM]\nFLOW1_IMP=7\n[TNVD]\n" + unreadableIniLine();
+        dir->write("config.ini", file);
+        dir->write("cpfm.ini", file);
+        CPFmSettings dialog;
+        putRecord(dialog, distinct());
+        dialog.loadSettings("./config.ini");
+        QCOMPARE(dialog.record(), factoryCalibration());
+
+        LogCapture log;
+        QVERIFY(!dialog.saveSettings("./config.ini"));
+        QVERIFY(log.contains("CpFMSettings [Warn] " + dir->filePath("config.ini") + " not written: unreadable"));
+        QCOMPARE(dir->read("config.ini"), file);
+
+        putRecord(dialog, distinct());
+        pressDefault(dialog);
+        QCOMPARE(dialog.record(), distinct());
+        QVERIFY(dialog.editedWords().none());
+        QVERIFY(boxes().shown.isEmpty());
+    }
+
     void anEmptyPathReadsNoFile()
     {
         writeIni("config.ini", {{"FLOW1_IMP", "9"}});

@@ -149,6 +149,11 @@ private slots:
         QTest::newRow("words keep their low 16 bits")
             << ini("CPTESTER", "HP_PWM=2000\nLP1_PWM=3000\nLP2_PWM=4000\nCURR2_CDATA_P2=70000\n")
             << QList<int>{2000, 3000, 4000} << 11 << 4464;
+        // 32 bits would leave 1 and 2000 of the first two frequencies, in range.
+        QTest::newRow("frequencies beyond 32 bits are out of range")
+            << ini("CPTESTER", "HP_PWM=4294967297\nLP1_PWM=4294969296\nLP2_PWM=18446744073709551617\n"
+                               "CURR2_CDATA_P2=4295032839\n")
+            << QList<int>{1000, 1000, 1000} << 11 << 7;
         QTest::newRow("a word as written") << ini("CPTESTER", "PRESS_CDATA_P1=1500\n") << QList<int>{1000, 1000, 1000}
                                            << 1 << 1500;
         QTest::newRow("damaged word reads 0") << ini("CPTESTER", "PRESS_CDATA_P1=12abc\n")
@@ -195,8 +200,17 @@ private slots:
         QCOMPARE(dialog.settingsRecord()->curr1CdotP2, uint16_t(107));
     }
 
+    void missingFactoryFileKeepsTheRecord_data()
+    {
+        QTest::addColumn<QByteArray>("file");   // null: no file
+        QTest::newRow("missing") << QByteArray();
+        QTest::newRow("unreadable") << ini("CPTESTER", "HP_PWM=2000\nCURR1_CDATA_P1=5\n" + unreadableIniLine());
+    }
     void missingFactoryFileKeepsTheRecord()
     {
+        QFETCH(QByteArray, file);
+        if (!file.isNull())
+            dir->write("cptester.ini", file);
         CPTesterSettings dialog;
         CPTesterSettingsRecord& r = *dialog.settingsRecord();
         r.lp1Pwm = 2500;
@@ -282,6 +296,23 @@ private slots:
             QCOMPARE(find<QCheckBox>(dialog, kCheckBoxes[i])->isChecked(), flags.at(i));
             QCOMPARE(dialog.settingsRecord()->*kFlags[i], flags.at(i));
         }
+    }
+
+    // A config.ini that QSettings cannot read is neither read nor written:
+    // the boxes stay, and the file keeps every byte.
+    void unreadableConfigIsLeftAlone()
+    {
+        dir->write("config.ini", ini("CPTESTER", "CHECKBOX_ANGL_ON=true\n") + ini("TNVD", unreadableIniLine()));
+        const QByteArray before = dir->read("config.ini");
+        CPTesterSettings dialog;
+        find<QCheckBox>(dialog, "checkBox_temp")->setChecked(true);
+        dialog.loadSettings(QStringLiteral("./config.ini"));
+        QVERIFY(find<QCheckBox>(dialog, "checkBox_temp")->isChecked());
+        QVERIFY(!find<QCheckBox>(dialog, "checkBox_angl")->isChecked());
+        LogCapture log;
+        dialog.saveSettings(QStringLiteral("./config.ini"));
+        QVERIFY(log.contains("CPTesterSettings: cannot write " + dir->filePath("config.ini")));
+        QCOMPARE(dir->read("config.ini"), before);
     }
 
     void withoutConfigTheBoxesStay()

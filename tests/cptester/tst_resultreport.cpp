@@ -12,6 +12,8 @@
 #include "runfixtures.h"
 
 #include <QRegularExpression>
+#include <cmath>
+#include <limits>
 
 using korvanetest::LogCapture;
 using korvanetest::TempAppDir;
@@ -233,6 +235,16 @@ private slots:
         // Range from sample 0 (1000) and 10 ... 238 (1238): 180 pixels; the
         // last ten lie above the frame's 180 pixels, as they always did.
         QTest::newRow("rising") << rising << 248 << int(300 - (248 * 180.0) / 238) << 300;
+        // sample - min overflows: no range must not turn into the top of the page.
+        QTest::newRow("samples a double apart lie flat") << QVector<double>{1e308, -1e308, 5} << 2 << 300 << 300;
+        // Two samples a subnormal apart: 180 over their spread is infinite.
+        QVector<double> narrow(21, std::numeric_limits<double>::min());
+        narrow[10] = std::nextafter(narrow[10], 1.0);
+        QTest::newRow("a range too narrow to scale lies flat") << narrow << 20 << 300 << 300;
+        QVector<double> outlier(30, 0.0);
+        outlier[0] = -1e308;
+        outlier[1] = 1e308;
+        QTest::newRow("an outlier a double away is far above the frame") << outlier << 29 << -1000000 << 300;
     }
     void curveLines()
     {

@@ -420,6 +420,20 @@ private slots:
                  QStringLiteral("Fusion"));
     }
 
+    // A config.ini QSettings cannot read leaves the dialog as it is and is
+    // not written over.
+    void unreadableConfigIsLeftAlone()
+    {
+        const QByteArray file = "[TNVD]\nCHECKBOX_PUMP_ON=true\nCHECKBOX_USB_OR_COM_1=true\n" + korvanetest::unreadableIniLine();
+        dir->write("config.ini", file);
+        auto link = makeConnection(1);
+        link->loadSettings("./config.ini");
+        QVERIFY(!checkBox(*link, "checkBox_pump")->isChecked());
+        QCOMPARE(rowChoices(*link, "rb_rs232_"), (QList<bool>{false, false, false}));
+        QVERIFY(!link->saveSettings("./config.ini"));
+        QCOMPARE(dir->read("config.ini"), file);
+    }
+
     // What one run saves, the next run's Connection reads back.
     void savedChoicesComeBack()
     {

@@ -334,8 +334,17 @@ private slots:
         QVERIFY(boxes().shown.isEmpty());
     }
 
+    void missingTnvdIniIsTold_data()
+    {
+        QTest::addColumn<QByteArray>("ini");   // null: no file
+        QTest::newRow("missing") << QByteArray();
+        QTest::newRow("unreadable") << QByteArray("[TNVD]\nCDOT_P1=100\n") + unreadableIniLine();
+    }
     void missingTnvdIniIsTold()
     {
+        QFETCH(QByteArray, ini);
+        if (!ini.isNull())
+            dir->write("tnvd.ini", ini);
         auto link = benchConnection();
         link->settings()->setCalibrationWords({2048, 1, 11, 13, 12, 14, 5});
         link->loadSettings("./config.ini");

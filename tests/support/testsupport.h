@@ -123,6 +123,15 @@ inline uint8_t referenceCrc8(const QByteArray& bytes, int length)
     return referenceCrc8(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(length));
 }
 
+// An INI line QSettings cannot read: a stored list claiming some two
+// thousand million values, more memory than Qt will ask for, so Qt would
+// throw std::bad_alloc once the line's group is read (every group, to
+// write). See base/inifile.h.
+inline QByteArray unreadableIniLine()
+{
+    return QByteArrayLiteral("X=@Variant(\\0\\0\\0\\t\\x7f\\0\\0\\0)\n");
+}
+
 // Runs `action` once the next modal widget is showing, then returns; for
 // dialogs opened with exec().
 void whenModalShown(std::function<void(QWidget*)> action, int timeoutMs = 5000,

@@ -62,6 +62,15 @@ private slots:
         QTest::newRow("TERMO_SENSOR_TYPE 257") << QByteArray("[TNVD]\nTERMO_SENSOR_TYPE=257\n") << defaults;
         QTest::newRow("ENCODER_IMPULSE_CNT low 16 bits")
             << QByteArray("[TNVD]\nENCODER_IMPULSE_CNT=67584\n") << "USB 6000 150 5000 150 0 2048";
+        QTest::newRow("a stored object QSettings cannot read")
+            << QByteArray("[TNVD]\nINTERFACE=COM\nSEND_TIMEOUT=100\n") + unreadableIniLine() << defaults;
+        // The same object, its '@' made by a hex or an octal escape.
+        QTest::newRow("a stored object behind a hex escape")
+            << QByteArray("[TNVD]\nSEND_TIMEOUT=100\nX=\\x40Variant(\\0\\0\\0\\t\\x7f\\0\\0\\0)\n") << defaults;
+        QTest::newRow("a stored object behind an octal escape")
+            << QByteArray("[TNVD]\nSEND_TIMEOUT=100\nX=\"\\100Variant(\\0\\0\\0\\t\\x7f\\0\\0\\0)\"\n") << defaults;
+        QTest::newRow("other escapes are read") << QByteArray("[TNVD]\nINTERFACE=\\tcom\nSEND_TIMEOUT=100\n")
+                                                << "COM 6000 100 5000 150 0 1024";
         QTest::newRow("INTERFACE com with a blank") << QByteArray("[TNVD]\nINTERFACE=\"com \"\n")
                                                     << "COM 6000 150 5000 150 0 1024";
     }
