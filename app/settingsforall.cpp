@@ -1,6 +1,7 @@
 #include "app/settingsforall.h"
 #include "ui_settingsforall.h"
 
+#include "base/inifile.h"
 #include "base/messagebox.h"
 #include "base/seams.h"
 
@@ -63,12 +64,13 @@ SettingsForAll::~SettingsForAll()
 
 void SettingsForAll::readConfig()
 {
-    if (!QFileInfo::exists(configPath())) {
+    QSettings ini(configPath(), QSettings::IniFormat);
+    // A file that could hold a stored object is read as no file at all.
+    if (!QFileInfo::exists(configPath()) || !iniFileReadable(ini)) {
         msg::information(nullptr, QString::fromUtf8("Конфигурация"),
                          QString::fromUtf8("Ошибка чтения файла конфигурации: ") + kConfigFile);
         return;
     }
-    QSettings ini(configPath(), QSettings::IniFormat);
     openIni(ini);
     readFlag(ini, kTnvdKey, tnvdWindowOn);
     readFlag(ini, kCpTesterKey, cptesterWindowOn);
@@ -84,6 +86,8 @@ void SettingsForAll::readConfig()
 void SettingsForAll::saveLanguage()
 {
     QSettings ini(configPath(), QSettings::IniFormat);
+    if (!iniFileReadable(ini))
+        return;
     openIni(ini);
     ini.setValue(kLanguageKey, language);
     ini.endGroup();
@@ -96,6 +100,8 @@ void SettingsForAll::on_buttonBox_clicked(QAbstractButton*)
     cptesterWindowOn = ui->checkBox_cp_tester->isChecked();
 
     QSettings ini(configPath(), QSettings::IniFormat);
+    if (!iniFileReadable(ini))
+        return;
     openIni(ini);
     ini.setValue(kTnvdKey, tnvdWindowOn);
     ini.setValue(kCpTesterKey, cptesterWindowOn);

@@ -110,6 +110,11 @@ private slots:
         QTest::newRow("unreadable values")
             << QByteArray("[SETTING_FOR_ALL]\nTNVD_WINDOW_ON=maybe\nCPTESTER_WINDOW_ON=1\nLANGUAGE_SET=russian\n")
             << Flags{false, true, true, 0} << "011" << 0;
+        // A damaged line that Qt would read as a stored object: the file
+        // counts as missing, whatever else it says.
+        QTest::newRow("stored object")
+            << QByteArray("[SETTING_FOR_ALL]\nTNVD_WINDOW_ON=false\nLANGUAGE_SET=2\n" + unreadableIniLine())
+            << Flags{true, true, true, 1} << "111" << 1;
     }
     void readConfig()
     {
@@ -135,8 +140,11 @@ private slots:
             QCOMPARE(shown.request.title, QStringLiteral("Конфигурация"));
             QCOMPARE(shown.request.text, QStringLiteral("Ошибка чтения файла конфигурации: ./config.ini"));
             QCOMPARE(shown.request.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-            // Reading never makes the file.
-            QVERIFY(!dir.exists("config.ini"));
+            // Reading never makes or changes the file.
+            if (ini == "-")
+                QVERIFY(!dir.exists("config.ini"));
+            else
+                QCOMPARE(dir.read("config.ini"), ini);
         }
     }
 
@@ -221,6 +229,24 @@ private slots:
     }
 
     // The language command's write: LANGUAGE_SET alone, everything else kept.
+    // Neither OK nor a language command writes into a file that could hold
+    // a stored object: QSettings would read the whole file to rewrite it.
+    void unreadableFileIsNotWritten()
+    {
+        TempAppDir dir;
+        const QByteArray content = "[SETTING_FOR_ALL]\nLANGUAGE_SET=1\n" + unreadableIniLine();
+        dir.write("config.ini", content);
+        SettingsForAll s;
+        s.language = 2;
+        s.saveLanguage();
+        box(s, "checkBox_cp_fm")->setChecked(false);
+        whenModal<SettingsForAll>([](SettingsForAll* d) {
+            d->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+        });
+        s.exec();
+        QCOMPARE(dir.read("config.ini"), content);
+    }
+
     void saveLanguageWritesOnlyTheCode()
     {
         TempAppDir dir;
