@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 
 QString LanguageText::pick(int language) const
@@ -25,7 +26,15 @@ bool setCaption(QWidget* widget, const QString& text)
         return true;
     }
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        // Qt gives a button the mnemonic of its new text as its shortcut,
+        // which would take F1 off Stop at the first language switch. A key
+        // that is not the old text's mnemonic was the window's own choice
+        // and stays.
+        const QKeySequence ownKey = button->shortcut();
+        const bool keepKey = ownKey != QKeySequence::mnemonic(button->text());
         button->setText(text);
+        if (keepKey)
+            button->setShortcut(ownKey);
         return true;
     }
     if (auto* group = qobject_cast<QGroupBox*>(widget)) {

@@ -23,6 +23,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QTabWidget>
 
@@ -352,6 +353,59 @@ private slots:
         QCOMPARE(w.cpfmPanel()->languageCode(), code);
         QCOMPARE(w.cptesterPanel()->languageCode(), code);
         QCOMPARE(tabTexts(w), (QStringList{"CP TESTER", "TEST BENCH"}));
+    }
+
+    // The function keys press their tool buttons on the tab shown, in the
+    // language set at start and after the operator switches to another:
+    // a language's texts never take a key off its button. (F11 and F12
+    // open the dial and the settings command; their keys are held by the
+    // same rule.)
+    void functionKeysSurviveTheLanguage()
+    {
+        StandFolder dir(selection(true, true, true, 1));
+        MainWindow w;
+        quietPanels(w);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+
+        const char* const cptesterKeys[] = {"toolButton_Stop", "toolButton_Start", "toolButton_Direct",
+                                            "toolButton_RpmInc", "toolButton_RpmDec", "toolButton_HP_Inc",
+                                            "toolButton_HP_Dec"};
+        const char* const tnvdKeys[] = {"toolButton_Stop", "toolButton_Start", "toolButton_Direct",
+                                        "toolButton_RpmInc", "toolButton_RpmDec", "toolButton_StartCnt",
+                                        "toolButton_StopCnt", "toolButton_CyclInc", "toolButton_CyclDec",
+                                        "toolButton_Calibrate"};
+        auto pressAll = [&](QWidget* panel, const char* const* names, int count) {
+            w.tabWidget()->setCurrentWidget(panel);
+            QList<QAbstractButton*> buttons;
+            for (int i = 0; i < count; ++i) {
+                auto* button = panel->findChild<QAbstractButton*>(names[i]);
+                QVERIFY(button);
+                // Pressable whatever the motor does, so only the key counts.
+                button->setEnabled(true);
+                buttons << button;
+            }
+            for (int i = 0; i < count && !QTest::currentTestFailed(); ++i) {
+                QSignalSpy clicks(buttons[i], &QAbstractButton::clicked);
+                QTest::keyClick(&w, Qt::Key(Qt::Key_F1 + i));
+                QTRY_COMPARE_WITH_TIMEOUT(clicks.size(), 1, 2000);
+                for (QAbstractButton* b : buttons)
+                    b->setEnabled(true);
+            }
+        };
+        // Russian from the start, then English and Italian by the menu.
+        for (int switchTo : {-1, 0, 2}) {
+            if (switchTo >= 0)
+                languageAction(w, switchTo)->trigger();
+            pressAll(w.cptesterPanel(), cptesterKeys, 7);
+            pressAll(w.tnvdPanel(), tnvdKeys, 10);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QCOMPARE(w.tnvdPanel()->findChild<QAbstractButton*>("toolButton_Limb")->shortcut(), QKeySequence(Qt::Key_F11));
+        QCOMPARE(w.tnvdPanel()->findChild<QAbstractButton*>("toolButton_Settings")->shortcut(),
+                 QKeySequence(Qt::Key_F12));
     }
 
     // A code no language has: the menus keep the first texts, the panels
