@@ -285,12 +285,13 @@ void CPTester::tp_start(int mode)
 std::optional<int> CPTester::askDuringRun(const MessageRequest& request)
 {
     // The run stands still while the operator reads: no tick may open a
-    // second box or move the run on before the answer decides.
+    // second box or move the run on before the answer decides. The step's
+    // countdown goes on: a check that fails at every tick of the measuring
+    // and is passed over each time would otherwise restart its second at
+    // each box, and the step would never reach its end.
     const quint64 run = m_run.generation();
     const bool ticking = m_tpTimer.isActive();
-    const bool countingDown = m_tpBackTimer.isActive();
     m_tpTimer.stop();
-    m_tpBackTimer.stop();
     m_runBoxOpen = true;
     const int answer = messageBoxes().show(nullptr, request);
     m_runBoxOpen = false;
@@ -299,8 +300,6 @@ std::optional<int> CPTester::askDuringRun(const MessageRequest& request)
         return std::nullopt;
     if (ticking)
         m_tpTimer.start();
-    if (countingDown)
-        m_tpBackTimer.start();
     return answer;
 }
 

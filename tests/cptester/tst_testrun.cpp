@@ -395,7 +395,7 @@ private slots:
 
     // Cancel at state 4 lets the LP2 check run in the same tick and moves
     // on to state 5; Ok ends the run there and goes to the report. The run
-    // stands still while the box is open.
+    // stands still while the box is open; only the countdown goes on.
     void errorBoxAtStateFour_data()
     {
         QTest::addColumn<int>("answer");
@@ -419,7 +419,7 @@ private slots:
                 return;
             held = true;
             QVERIFY(!p.tpTimer().isActive());
-            QVERIFY(!p.tpBackTimer().isActive());
+            QVERIFY(p.tpBackTimer().isActive());
             // A tick that came now would change nothing and show nothing.
             const int shown = boxes().shown.size();
             p.tp_timeout();
@@ -442,6 +442,35 @@ private slots:
         verifyRunOver(p);
         verifyOutputsSafe(s);
         QCOMPARE(child<QLabel>(p, "label_test_plan")->text(), QStringLiteral("Test plan info"));
+    }
+
+    // A check that fails at every tick of the measuring, passed over with
+    // Cancel each time after the moment an operator takes to read the box,
+    // still lets the step's time run out: its countdown goes on while the
+    // boxes are open, so the step ends and the run reaches its report.
+    // The measuring runs on the program's own timers here.
+    void stepTimeRunsOutUnderCancelledErrors()
+    {
+        Stand s;
+        CPTester& p = s.panel();
+        s.rig.setInput("lp1Offset", 1.0);
+        p.takePlan({customStep("step", 1, 2)}, runfixtures::info());
+        child<QCheckBox>(p, "checkBox_autotest")->setChecked(true);
+        answerBoxes(QMessageBox::Cancel);
+        s.button("pushButton_start_tp")->click();
+        QVERIFY(s.clock->runUntilState(7));
+        int measuringErrors = 0;
+        boxes().onShow = [&measuringErrors](const ShownBox& box) {
+            if (box.request.text != QLatin1String("Can't set lp1"))
+                return;
+            ++measuringErrors;
+            QTest::qWait(150);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!p.isRunOn(), 15000);
+        QVERIFY(measuringErrors >= 2);
+        QVERIFY(titles().contains(QStringLiteral("All steps completed")));
+        QCOMPARE(titles().last(), QStringLiteral("Printing cancel"));
+        verifyRunOver(p);
     }
 
     // ---- the step's end ----------------------------------------------------
