@@ -63,6 +63,12 @@ int main(int argc, char** argv)
         ini.setValue("TNVD/CHECKBOX_ANGLE_ON", true);
         ini.setValue("TNVD/CHECKBOX_COM_CPFM", "COM1");
     }
+    // The stand's injector database: without one the CP tester stops the
+    // start-up with a "No db file" box that nobody here closes.
+    {
+        QFile database(dir.filePath("injectors_bosch.csv"));
+        database.open(QIODevice::WriteOnly);
+    }
     QLibrary stand(dir.filePath("hidapi"));
     auto plug = reinterpret_cast<decltype(&simstand_plug)>(stand.resolve("simstand_plug"));
     auto setInput = reinterpret_cast<decltype(&simstand_set_input)>(stand.resolve("simstand_set_input"));
