@@ -34,6 +34,7 @@ int main(int argc, char** argv)
 
     TempAppDir dir;   // Korvane's folder: config.ini and the stand go here
     QFile::copy(QStringLiteral(KORVANE_STYLE_SHEET), dir.filePath(QStringLiteral("style.css")));
+    dir.addStandFiles();   // no start-up box about a missing file stops the tool
     SimStand stand(dir);
     if (!stand.isValid()) {
         std::fprintf(stderr, "%s\n", qPrintable(stand.errorString()));
