@@ -9,6 +9,7 @@
 #include "simcrc.h"
 
 #include <QElapsedTimer>
+#include <sys/resource.h>
 #include <termios.h>
 
 using sim::Bytes;
@@ -30,6 +31,15 @@ Bytes fromQ(const QByteArray& bytes)
 QByteArray handedOut(const uint8_t* data, uint16_t length)
 {
     return data ? QByteArray(reinterpret_cast<const char*>(data), length) : QByteArray();
+}
+
+// CPU time this process has used, user and system, in seconds.
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 const QStringList kLengthError = {"--------------------------------", "CRC error", "  error lengh "};
@@ -330,6 +340,27 @@ private slots:
         const QByteArray expected = toQ(sim::serialFrame(sim::EchoBoard::statusFor(fromQ(request), 1)));
         QTest::qWait(50);
         QCOMPARE(handedOut(data, length), expected);
+    }
+
+    // The far end goes away for good, as an adapter pulled from its socket
+    // does: the port keeps reporting read errors. The event loop between two
+    // exchanges must not spin on them, and the link sends and reads nothing.
+    void aPortThatVanishesLeavesTheEventLoopIdle()
+    {
+        sendAndWait("before");
+        readReply();
+        peer.reset();
+        QTest::qWait(100);
+        const double cpuBefore = cpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        for (int tick = 0; tick < 5; ++tick) {
+            uart->write(reinterpret_cast<const uint8_t*>("gone"), 4);
+            QCOMPARE(readReply(), QByteArray());
+            QTest::qWait(100);
+        }
+        const double busy = (cpuSeconds() - cpuBefore) / (double(wall.elapsed()) / 1000.0);
+        QVERIFY2(busy < 0.3, qPrintable(QStringLiteral("CPU busy %1 of the time").arg(busy)));
     }
 
     void closedPortSendsAndReadsNothing()
