@@ -645,8 +645,12 @@ void CPTester::on_pushButton_data_client_clicked()
     m_clientShown = !m_clientShown;
     ui->plainTextEdit_client->setVisible(m_clientShown);
     ui->checkBox_print_graph->setVisible(m_clientShown);
-    if (m_clientShown)
+    if (m_clientShown) {
         ui->checkBox_print_graph->move(320, 150);
+        // Its place lies within the client text, which the form stacks above
+        // it: raised, the box can be ticked.
+        ui->checkBox_print_graph->raise();
+    }
 }
 
 void CPTester::on_pushButton_clicked()

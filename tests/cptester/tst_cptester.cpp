@@ -872,6 +872,9 @@ private slots:
         QVERIFY(!find(p, "plainTextEdit_client")->isHidden());
         QVERIFY(!find(p, "checkBox_print_graph")->isHidden());
         QCOMPARE(find(p, "checkBox_print_graph")->pos(), QPoint(320, 150));
+        // It lies within the client text: a click there must reach the box.
+        QWidget* printGraph = find(p, "checkBox_print_graph");
+        QCOMPARE(find(p, "frame_tp")->childAt(printGraph->geometry().center()), printGraph);
         QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(find(p, "plainTextEdit_client")->isHidden());
         QVERIFY(find(p, "checkBox_print_graph")->isHidden());
