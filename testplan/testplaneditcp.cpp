@@ -5,6 +5,7 @@
 #include "testplan/plantexts.h"
 
 #include <QAbstractButton>
+#include <QEvent>
 #include <QSignalBlocker>
 #include <algorithm>
 
@@ -74,8 +75,26 @@ TestPlanEditCP::TestPlanEditCP(QWidget* parent)
     ui->setupUi(this);
     ui->pushButton_rewrite->hide();
     m_acceptedStepName = ui->lineEdit_name->text();
-    // Another row made current by the keys is not the step the form shows.
-    connect(ui->tableWidget_steps, &QTableWidget::currentCellChanged, this, [this] { m_currentEdited = false; });
+    // The operator moves to another step with the keys as well as by a
+    // click: the form then shows that step, so what is changed next belongs
+    // to it and the step before keeps its own values.
+    ui->tableWidget_steps->installEventFilter(this);
+    connect(ui->tableWidget_steps, &QTableWidget::currentCellChanged, this, [this](int row) {
+        m_currentEdited = false;
+        if (m_tableKeyDown)
+            showStep(row);
+    });
+}
+
+bool TestPlanEditCP::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->tableWidget_steps) {
+        if (event->type() == QEvent::KeyPress)
+            m_tableKeyDown = true;
+        else if (event->type() == QEvent::KeyRelease || event->type() == QEvent::FocusOut)
+            m_tableKeyDown = false;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 TestPlanEditCP::~TestPlanEditCP()

@@ -37,6 +37,9 @@ public:
     // nothing. The step changes only when the operator changes a value.
     void showStep(int i);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private slots:
     void on_pushButton_add_step_clicked();
     void on_tableWidget_steps_cellClicked(int row, int column);
@@ -88,6 +91,8 @@ private:
     bool m_loading = false;
     // The operator changed the shown step since it was loaded.
     bool m_currentEdited = false;
+    // A key pressed in the step table is being handled.
+    bool m_tableKeyDown = false;
     // The step name shown last that the plan file can hold.
     QString m_acceptedStepName;
 };

@@ -218,6 +218,25 @@ private slots:
         QCOMPARE(editor.steps().at(0).at(PlanField::temperature), QStringLiteral("40"));
     }
 
+    // The arrow keys move the operator to another step as a click does: an
+    // edit after the move belongs to that step and leaves the one before it.
+    void editsAfterMovingWithTheKeysReachThatStep()
+    {
+        TestPlanEditCP editor;
+        editor.show();
+        loadNamedSteps(editor, {"A", "B"});
+        clickRow(editor, 0);
+        QTest::keyClick(stepsTable(editor), Qt::Key_Down);
+        QCOMPARE(stepsTable(editor)->currentRow(), 1);
+        QCOMPARE(child<QLineEdit>(editor, "lineEdit_name")->text(), QStringLiteral("B"));
+        child<QSpinBox>(editor, "spinBox_temp")->setValue(77);
+        QCOMPARE(names(editor.steps()), (QStringList{"A", "B"}));
+        QCOMPARE(editor.steps().at(1).at(PlanField::rpm), QStringLiteral("1001"));
+        QCOMPARE(editor.steps().at(1).at(PlanField::temperature), QStringLiteral("77"));
+        QCOMPARE(editor.steps().at(0).at(PlanField::rpm), QStringLiteral("1000"));
+        QCOMPARE(editor.steps().at(0).at(PlanField::temperature), QStringLiteral("40"));
+    }
+
     void planWideFieldsReachEveryStep()
     {
         TestPlanEditCP editor;
