@@ -111,7 +111,9 @@ public:
     // Keeps the last readings of the step; a flow counts as checked while
     // the step has a limit for it.
     void record(double hp, double flow1, double flow2);
-    bool measuringEnds() const { return countdown == 0 && measuringStarted; }
+    // A negative step time (a damaged plan file) has no seconds to count
+    // down: such a step measures once, as one of no time.
+    bool measuringEnds() const { return countdown <= 0 && measuringStarted; }
 
     // One second of the countdown: the seconds to show, or nothing once it
     // has run out.

@@ -754,6 +754,22 @@ private slots:
         QCOMPARE(titles().mid(1, 2), (QStringList{"All steps completed", kPrintQuestion}));
     }
 
+    // A damaged plan file may give a step a negative time: the step measures
+    // once and ends, as with no time at all, instead of measuring for ever.
+    void aNegativeStepTimeMeasuresOnce()
+    {
+        Stand s;
+        CPTester& p = s.panel();
+        p.takePlan({customStep("first", 1, 1, {{116, "-5"}}), customStep("second", 2, 1, {{116, "-1"}})},
+                   runfixtures::info());
+        child<QCheckBox>(p, "checkBox_autotest")->setChecked(true);
+        answerBoxes();
+        s.button("pushButton_start_tp")->click();
+        s.clock->runToEnd();
+        QVERIFY(!p.isRunOn());
+        QCOMPARE(titles().mid(1, 2), (QStringList{"All steps completed", kPrintQuestion}));
+    }
+
     // ---- moving between steps ----------------------------------------------------------
 
     void previousAndNext()
