@@ -4,8 +4,9 @@
 
 namespace korvflash {
 
-BlockStream::BlockStream(QIODevice* image)
+BlockStream::BlockStream(QIODevice* image, qint64 expectedSize)
     : m_image(image)
+    , m_expectedSize(expectedSize)
 {
 }
 
@@ -23,8 +24,12 @@ BlockStream::Next BlockStream::next(ImageBlock& block)
         return Next::IndexFull;
     ImageBlock read;
     read.counter = m_counter;
-    const qint64 got = m_image->read(reinterpret_cast<char*>(read.data.data()), chunkSize(m_counter));
+    const int wanted = chunkSize(m_counter);
+    const qint64 got = m_image->read(reinterpret_cast<char*>(read.data.data()), wanted);
     if (got < 0)
+        return Next::ReadFailed;
+    m_bytesRead += got;
+    if (got < wanted && m_expectedSize >= 0 && m_bytesRead < m_expectedSize)
         return Next::ReadFailed;
     read.imageBytes = int(got);
     m_emptyReads = got == 0 ? m_emptyReads + 1 : 0;

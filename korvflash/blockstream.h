@@ -34,10 +34,14 @@ public:
     static constexpr int kClosingBlocks = 3;
     static constexpr qint64 kMaxBlocks = 65536;   // room in the 16-bit index
 
-    explicit BlockStream(QIODevice* image);
+    // `expectedSize`: the image's size when the reflash began, -1 when
+    // unknown.
+    explicit BlockStream(QIODevice* image, qint64 expectedSize = -1);
 
     // Reads the next block; Finished after the third empty read in a row,
-    // ReadFailed (and nothing to send) when the image cannot be read.
+    // ReadFailed (and nothing to send) when the image cannot be read or
+    // ends before its expected size: a file cut short while it is sent
+    // would otherwise leave the board with part of the image.
     Next next(ImageBlock& block);
 
     // How many image bytes the block with this counter takes.
@@ -50,6 +54,8 @@ public:
 
 private:
     QIODevice* m_image;
+    qint64 m_expectedSize;
+    qint64 m_bytesRead = 0;
     int m_counter = 1;
     int m_emptyReads = 0;
 };

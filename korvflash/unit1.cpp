@@ -216,14 +216,15 @@ void TForm1::Button8Click()
         showError(texts::fileTooLarge);
         return;
     }
+    const qint64 imageSize = image->isSequential() ? -1 : image->size();
     beginReflash();
-    const Outcome outcome = runReflash(*image);
+    const Outcome outcome = runReflash(*image, imageSize);
     image.reset();
     endReflash();
     reportOutcome(outcome);
 }
 
-TForm1::Outcome TForm1::runReflash(QIODevice& image)
+TForm1::Outcome TForm1::runReflash(QIODevice& image, qint64 imageSize)
 {
     Outcome outcome = runOperation(Operation::Start);
     if (outcome != Outcome::Ok)
@@ -244,7 +245,7 @@ TForm1::Outcome TForm1::runReflash(QIODevice& image)
         return outcome;
     pause(m_timings.prepareWaitMs);
 
-    outcome = sendImage(image);
+    outcome = sendImage(image, imageSize);
     if (outcome != Outcome::Ok)
         return outcome;
     image.close();
@@ -279,9 +280,9 @@ TForm1::Outcome TForm1::waitUntilReady(int boards)
     return outcome;
 }
 
-TForm1::Outcome TForm1::sendImage(QIODevice& image)
+TForm1::Outcome TForm1::sendImage(QIODevice& image, qint64 imageSize)
 {
-    BlockStream stream(&image);
+    BlockStream stream(&image, imageSize);
     ImageBlock block;
     for (;;) {
         QCoreApplication::processEvents();

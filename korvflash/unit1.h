@@ -87,10 +87,11 @@ private:
     // False when a transfer to the board failed.
     bool exchangeWith(korvflash::JvHidDevice& device);
     Outcome runOperation(korvflash::Operation op);
-    Outcome runReflash(QIODevice& image);
+    // `imageSize`: the image's size as the reflash began, -1 when unknown.
+    Outcome runReflash(QIODevice& image, qint64 imageSize);
     // Until every one of `boards` boards answers ready.
     Outcome waitUntilReady(int boards);
-    Outcome sendImage(QIODevice& image);
+    Outcome sendImage(QIODevice& image, qint64 imageSize);
     bool pause(int ms);
     void offerCancel(bool offered);
     void beginReflash();

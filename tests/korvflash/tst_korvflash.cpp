@@ -710,6 +710,36 @@ private slots:
         QVERIFY(bench.w.idle());
     }
 
+    // The image file cut short while it is sent (overwritten in place by a
+    // copy): the board has only part of the image, which must not pass for
+    // a finished reflash. The blocks stop where the file ran out, without
+    // the closing zero blocks and without the finish.
+    void anImageCutShortDuringTheTransferIsAnError()
+    {
+        Bench bench;
+        QVERIFY2(bench.stand.isValid(), qPrintable(bench.stand.errorString()));
+        korvflash::FlashTimings quick;
+        quick.startWaitMs = quick.prepareWaitMs = quick.closeWaitMs = 0;
+        quick.readyQueryPauseMs = 5;
+        quick.afterSendMs = quick.aroundReadMs = quick.beforeBlockMs = 0;
+        bench.form.setTimings(quick);
+        // Larger than any read-ahead of the file, so the cut is seen.
+        const QString path = bench.dir.write("1.cpfm", patterned(2000 * 512));
+        const int board = bench.plugBootloader();
+        bench.chooseFlowMeter({board});
+        whenTrue(&bench.form, [&] { return commandsOf(bench.stand.reports(board)).count("block") >= 2; },
+                 [&] { QVERIFY(QFile(path).resize(1000 * 512 + 100)); });
+
+        bench.form.Button8Click();
+
+        QCOMPARE(bench.boxes.texts(), QStringList{"file read error"});
+        const QStringList commands = commandsOf(bench.stand.reports(board));
+        QVERIFY(!commands.contains("finish"));
+        QVERIFY(commands.count("block") <= 3 * 1000 + 1);
+        QVERIFY(!isOpenInProcess(path));
+        QVERIFY(bench.w.idle());
+    }
+
     void failedImageReadStopsTheBlocks()
     {
         Bench bench;
