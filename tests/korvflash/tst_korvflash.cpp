@@ -286,6 +286,60 @@ private slots:
         QVERIFY(bench.w.idle());
     }
 
+    // The operator's way through the window, for each board type with all
+    // three plugged: pick the type, wait for the window's own poll to show
+    // it connected, press reflash. The chosen board gets its own image byte
+    // for byte; the two others get nothing.
+    void eachBoardTypeThroughTheWindow_data()
+    {
+        QTest::addColumn<QString>("radio");
+        QTest::addColumn<int>("chosen");   // row of the boards below
+        QTest::newRow("Work Bench") << "RadioButton2" << 0;
+        QTest::newRow("CP FM") << "RadioButton1" << 1;
+        QTest::newRow("CP TESTER") << "RadioButton3" << 2;
+    }
+
+    void eachBoardTypeThroughTheWindow()
+    {
+        QFETCH(QString, radio);
+        QFETCH(int, chosen);
+        struct Type {
+            quint16 vendor;
+            quint16 product;
+            const char* image;
+            int size;
+        };
+        const Type types[3] = {{0xC251, 0x1701, "1.tnvd", 1100},
+                               {kFmVendor, kFmProduct, "1.cpfm", 700},
+                               {0x5631, 0x5346, "1.cptester", 1537}};
+        Bench bench;
+        QVERIFY2(bench.stand.isValid(), qPrintable(bench.stand.errorString()));
+        int boards[3];
+        QByteArray images[3];
+        for (int i = 0; i < 3; ++i) {
+            images[i] = patterned(types[i].size + 3).mid(3);
+            images[i][0] = char(0xA0 + i);
+            bench.dir.write(types[i].image, images[i]);
+            boards[i] = bench.plugBootloader(types[i].vendor, types[i].product);
+        }
+
+        auto* button = bench.form.findChild<QRadioButton*>(radio);
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+        QTRY_COMPARE_WITH_TIMEOUT(bench.w.Label60->text(), QStringLiteral("CONNECTED"), 5000);
+        QTest::mouseClick(bench.w.Button8, Qt::LeftButton);
+
+        QCOMPARE(bench.boxes.texts(), QStringList{"reflash done"});
+        for (int i = 0; i < 3; ++i) {
+            if (i == chosen) {
+                QCOMPARE(bench.value(boards[i], "protocol_errors"), 0.0);
+                QCOMPARE(bench.flash(boards[i]).left(images[i].size()), images[i]);
+            } else {
+                QCOMPARE(bench.stand.reports(boards[i]).size(), 0);
+            }
+        }
+        QVERIFY(bench.w.idle());
+    }
+
     void everyCommandsBytesInOrderWithTheRealWaits()
     {
         Bench bench;
