@@ -140,6 +140,17 @@ struct Bench {
         return device;
     }
 
+    // No wait at all, not even inside an exchange: for images of many
+    // blocks.
+    void withoutWaits()
+    {
+        korvflash::FlashTimings none;
+        none.startWaitMs = none.prepareWaitMs = none.closeWaitMs = 0;
+        none.readyQueryPauseMs = 5;
+        none.afterSendMs = none.aroundReadMs = none.beforeBlockMs = 0;
+        form.setTimings(none);
+    }
+
     // Chooses CP FM and lets one poll find the board; the board's log then
     // starts empty.
     void chooseFlowMeter(std::initializer_list<int> devices)
@@ -742,11 +753,7 @@ private slots:
     {
         Bench bench;
         QVERIFY2(bench.stand.isValid(), qPrintable(bench.stand.errorString()));
-        korvflash::FlashTimings quick;
-        quick.startWaitMs = quick.prepareWaitMs = quick.closeWaitMs = 0;
-        quick.readyQueryPauseMs = 5;
-        quick.afterSendMs = quick.aroundReadMs = quick.beforeBlockMs = 0;   // 65536 blocks
-        bench.form.setTimings(quick);
+        bench.withoutWaits();   // 65536 blocks
         bench.dir.write("1.cpfm", patterned(10));
         bench.form.setImageOpener([](const QString&) -> std::unique_ptr<QIODevice> {
             return std::make_unique<flashtest::GrowingImage>(1000, 21846LL * 512);
@@ -772,11 +779,7 @@ private slots:
     {
         Bench bench;
         QVERIFY2(bench.stand.isValid(), qPrintable(bench.stand.errorString()));
-        korvflash::FlashTimings quick;
-        quick.startWaitMs = quick.prepareWaitMs = quick.closeWaitMs = 0;
-        quick.readyQueryPauseMs = 5;
-        quick.afterSendMs = quick.aroundReadMs = quick.beforeBlockMs = 0;
-        bench.form.setTimings(quick);
+        bench.withoutWaits();
         // Larger than any read-ahead of the file, so the cut is seen.
         const QString path = bench.dir.write("1.cpfm", patterned(2000 * 512));
         const int board = bench.plugBootloader();
