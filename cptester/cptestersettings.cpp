@@ -145,6 +145,11 @@ CPTesterSettings::CPTesterSettings(QWidget* parent)
     , ui(new Ui::CPTesterSettings)
 {
     ui->setupUi(this);
+    // A dialog makes its first push button the one Return clicks. Here that
+    // is "default": Return, pressed to finish typing a value, would replace
+    // the whole table with the factory file's.
+    ui->pushButton_default->setAutoDefault(false);
+    ui->pushButton_default->setDefault(false);
     for (const FrequencyBox& f : kFrequencies)
         connect(ui->*f.box, &QSpinBox::editingFinished, this, &CPTesterSettings::outputChanged);
     for (const WordBox& w : kWords)

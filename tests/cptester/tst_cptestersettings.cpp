@@ -249,6 +249,39 @@ private slots:
         QCOMPARE(dialog.settingsRecord()->calibrationWords(), before.calibrationWords());
     }
 
+    // Return in a box finishes the edit there and nothing more: the dialog's
+    // only push button, "default", must not take the key and replace the
+    // whole table (and with it the device's calibration) by the file's.
+    void returnInABoxOnlyFinishesTheEdit_data()
+    {
+        QTest::addColumn<QByteArray>("file");   // null: no file
+        QTest::newRow("factory file there") << ini("CPTESTER", "HP_PWM=2000\nPRESS_CDOT_P1=5\nCURR1_CDATA_P1=6\n");
+        QTest::newRow("no factory file") << QByteArray();
+    }
+    void returnInABoxOnlyFinishesTheEdit()
+    {
+        QFETCH(QByteArray, file);
+        if (!file.isNull())
+            dir->write("cptester.ini", file);
+        CPTesterSettings dialog;
+        dialog.settingsRecord()->setCalibrationWords({100, 100, 2000, 2000, 50, 50, 300, 300, 50, 50, 300, 300});
+        dialog.loadSettings(QString());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* box = find<QSpinBox>(dialog, "pressure_cal_dot_p1");
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QStringLiteral("150"));
+        QTest::keyClick(box, Qt::Key_Return);
+        QVERIFY(boxes().shown.isEmpty());
+        const CPTesterCalibration words = dialog.settingsRecord()->calibrationWords();
+        QCOMPARE(words, (CPTesterCalibration{150, 100, 2000, 2000, 50, 50, 300, 300, 50, 50, 300, 300}));
+        QCOMPARE(dialog.settingsRecord()->hpPwm, 1000u);
+        QCOMPARE(find<QSpinBox>(dialog, "current_1_cal_data_p1")->value(), 50);
+        QVERIFY(dialog.isVisible());
+        dialog.reject();
+    }
+
     // The board's words go into the boxes; one beyond the box's range shows
     // clamped while the record keeps it until that box is edited.
     void loadShowsTheRecord()
