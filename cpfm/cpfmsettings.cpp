@@ -68,6 +68,11 @@ CPFmSettings::CPFmSettings(QWidget* parent)
     , ui(new Ui::CPFmSettings)
 {
     ui->setupUi(this);
+    // A dialog makes its first push button the one Return clicks. Here that
+    // is "default": Return, pressed to finish typing a value, would replace
+    // every word (and with them the meter's calibration) by the file's.
+    ui->pushButton_default->setAutoDefault(false);
+    ui->pushButton_default->setDefault(false);
     for (int i = 0; i < kCPFmCalibrationWords; ++i) {
         QSpinBox* box = findChild<QSpinBox*>(QLatin1String(cpfmWordRule(i).spinBox));
         m_spinBoxes[size_t(i)] = box;

@@ -472,6 +472,40 @@ private slots:
         QVERIFY(!dir->exists("cpfm.ini"));
     }
 
+    // Return in a box finishes the edit there and nothing more: the dialog's
+    // only push button, "default", must not take the key and replace every
+    // word (and with them the meter's calibration) by the file's.
+    void returnInABoxOnlyFinishesTheEdit_data()
+    {
+        QTest::addColumn<bool>("factoryFile");
+        QTest::newRow("factory file there") << true;
+        QTest::newRow("no factory file") << false;
+    }
+    void returnInABoxOnlyFinishesTheEdit()
+    {
+        QFETCH(bool, factoryFile);
+        if (factoryFile)
+            writeIni("cpfm.ini", {{kKeys[1], "42"}, {kKeys[5], "43"}});
+        CPFmSettings dialog;
+        putRecord(dialog, distinct());
+        dialog.loadSettings(QString());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QSpinBox* box = dialog.spinBox(0);
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QStringLiteral("150"));
+        QTest::keyClick(box, Qt::Key_Return);
+
+        QVERIFY(boxes().shown.isEmpty());
+        CPFmCalibration expected = distinct();
+        expected[0] = 150;
+        QCOMPARE(dialog.record(), expected);
+        QCOMPARE(shownBy(dialog), expected);
+        QVERIFY(dialog.isVisible());
+        dialog.reject();
+    }
+
     void defaultTakesTheFactoryValues()
     {
         QMap<QString, QString> keys;
