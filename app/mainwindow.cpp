@@ -115,6 +115,9 @@ MainWindow::MainWindow(QWidget* parent)
     connectCpTesterSignals();
     connectCpFmSignals();
     connectTnvdSignals();
+    for (DevicePanel* panel : {static_cast<DevicePanel*>(tnvd), static_cast<DevicePanel*>(cpfm),
+                               static_cast<DevicePanel*>(cptester)})
+        panel->restartStartReports();
     insertTabs();
 
     statusBar()->showMessage(utf8("Запуск программы. Версия ") + versionText(),

@@ -109,6 +109,10 @@ public:
     QAbstractButton* partnerButton2() const { return m_partner2; }
     QAbstractButton* partnerButton3() const { return m_partner3; }
     int refreshCount() const { return m_refreshCount; }
+    // Counts the first refreshes after start anew. The main window calls it
+    // once the panels are wired: refreshes made before, while a start-up box
+    // was open, told partners that could not hear them yet.
+    void restartStartReports() { m_refreshCount = 0; }
 
     // The pause between closing and reopening a USB link after a failed
     // exchange, for every panel; tests set 0.

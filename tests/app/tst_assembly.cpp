@@ -15,6 +15,8 @@
 #include "tnvd/tnvd.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
 #include <QAction>
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -26,6 +28,7 @@
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTabWidget>
+#include <algorithm>
 
 using namespace korvanetest;
 using namespace assembly;
@@ -53,6 +56,16 @@ QList<QWidget*> tabPages(MainWindow& w)
 QAction* configAction(MainWindow& w, int index)
 {
     return w.menuBar()->actions().at(1)->menu()->actions().at(index);
+}
+
+// The device panels constructed so far, the main window's or not.
+QList<DevicePanel*> panelsBuilt()
+{
+    QList<DevicePanel*> out;
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* panel = qobject_cast<DevicePanel*>(widget))
+            out << panel;
+    return out;
 }
 
 QAction* languageAction(MainWindow& w, int index)
@@ -305,6 +318,59 @@ private slots:
         QVERIFY(p->isConnected());
         p->linkButton()->click();
         QVERIFY(!p->isConnected());
+    }
+
+    // A box about a missing file that the operator reads for a while during
+    // start-up: the panels built by then poll under it, before they are
+    // wired to each other. Once the window is up, every partner button still
+    // shows its connected board.
+    void partnersHearTheLinksAfterAStartUpBox_data()
+    {
+        QTest::addColumn<QString>("missing");
+        QTest::addColumn<QString>("boxTitle");
+        QTest::newRow("none") << QString() << QString();
+        QTest::newRow("injector database") << "injectors_bosch.csv" << "No db file";
+        QTest::newRow("style sheet") << "style.css" << "Warning";
+    }
+    void partnersHearTheLinksAfterAStartUpBox()
+    {
+        QFETCH(QString, missing);
+        QFETCH(QString, boxTitle);
+        StandFolder dir;
+        if (!missing.isEmpty())
+            QVERIFY(QFile::remove(dir.filePath(missing)));
+        SimStand stand(dir);
+        QVERIFY2(stand.isValid(), qPrintable(stand.errorString()));
+        stand.plug(Tnvd::vendorId, Tnvd::productId);
+        stand.plug(CPFm::vendorId, CPFm::productId);
+        stand.plug(CPTester::vendorId, CPTester::productId);
+
+        int readFor = 0;
+        boxes().onShow = [&](const ShownBox& box) {
+            if (box.request.title != boxTitle)
+                return;
+            // Read until every panel built so far is past its first refreshes.
+            const auto panelsPolledLong = [] {
+                const QList<DevicePanel*> built = panelsBuilt();
+                return !built.isEmpty() && std::all_of(built.cbegin(), built.cend(), [](DevicePanel* p) {
+                    return p->refreshCount() >= 10;
+                });
+            };
+            QVERIFY(QTest::qWaitFor(panelsPolledLong, 30000));
+            ++readFor;
+        };
+        MainWindow w;
+        boxes().onShow = nullptr;
+        QCOMPARE(readFor, boxTitle.isEmpty() ? 0 : 1);
+
+        const QList<DevicePanel*> panels{w.tnvdPanel(), w.cpfmPanel(), w.cptesterPanel()};
+        const auto partnersShown = [&panels] {
+            for (DevicePanel* p : panels)
+                if (!p->partnerButton2()->isChecked() || !p->partnerButton3()->isChecked())
+                    return false;
+            return true;
+        };
+        QVERIFY(QTest::qWaitFor(partnersShown, 20000));
     }
 
     // A language command changes the texts everywhere and writes
