@@ -129,7 +129,9 @@ Limb::Limb(QWidget* parent)
     m_circle = new LimbCircle;
     m_circle->setGeometry(0, 0, 200, 200);
     m_circle->setMinimumSize(200, 200);
-    ui->horizontalLayout_2->addWidget(m_circle);
+    // Beside the tall ruler the row would stretch the dial into an ellipse
+    // that its pointer no longer reaches.
+    ui->horizontalLayout_2->addWidget(m_circle, 0, Qt::AlignVCenter);
     ui->lcdNumber->setDigitCount(3);
     QPalette palette = ui->lcdNumber->palette();
     palette.setBrush(QPalette::All, QPalette::WindowText, QBrush(Qt::darkGreen, Qt::SolidPattern));

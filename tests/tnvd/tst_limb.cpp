@@ -111,6 +111,26 @@ private slots:
         QCOMPARE(number->intValue(), 123);
     }
 
+    // Beside the tall ruler the dial keeps its square label, so the picture
+    // stays a circle and the pointer (half the label's width) reaches its
+    // ring, at the dialog's own size and larger.
+    void theDialStaysRoundInTheDialog_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("as designed") << QSize(953, 696);
+        QTest::newRow("larger") << QSize(1400, 900);
+    }
+    void theDialStaysRoundInTheDialog()
+    {
+        QFETCH(QSize, size);
+        Limb dialog;
+        dialog.resize(size);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(dialog.circle()->size(), QSize(200, 200));
+        QVERIFY(dialog.rule()->height() >= 500);
+    }
+
     // Painting only part of the dial (a window over it moved away) draws
     // that part of the whole picture, not a small dial in the part.
     void theDialIsDrawnOverItsWholeLabel()
