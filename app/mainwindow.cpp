@@ -462,6 +462,11 @@ void MainWindow::loadPanelSettings()
 void MainWindow::applyDeviceSelection()
 {
     setLanguage(settingsForAll->language);
+    // A panel without a tab was switched off: the link state it reported
+    // meanwhile reached no partner.
+    QList<QWidget*> pagesBefore;
+    for (int i = 0; i < ui->tabWidget->count(); ++i)
+        pagesBefore << ui->tabWidget->widget(i);
     ui->tabWidget->clear();
 
     // One panel by its flag: its tab after those already in, its partners'
@@ -498,6 +503,10 @@ void MainWindow::applyDeviceSelection()
             s.panel->show();
             ui->tabWidget->addTab(s.panel, QString::fromLatin1(s.tab));
             wiring::connectFrom(panels(), s.links);
+            // Its next refreshes tell the partners again that its board is
+            // there; the code 1 of a link already open is not repeated.
+            if (!pagesBefore.contains(s.panel))
+                s.panel->restartStartReports();
         } else {
             s.panel->hide();
             wiring::disconnectFrom(panels(), s.links);

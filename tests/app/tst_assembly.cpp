@@ -373,6 +373,62 @@ private slots:
         QVERIFY(QTest::qWaitFor(partnersShown, 20000));
     }
 
+    // A panel switched on in the middle of a session, long after its first
+    // refreshes told a partner nobody listened to: the partners' buttons
+    // for it come back showing its board as connected.
+    void partnersHearAPanelEnabledLater_data()
+    {
+        QTest::addColumn<int>("panel");
+        QTest::addColumn<QString>("checkBox");
+        QTest::newRow("CP tester") << int(wiring::Panel::CpTester) << "checkBox_cp_tester";
+        QTest::newRow("flow meter") << int(wiring::Panel::CpFm) << "checkBox_cp_fm";
+        QTest::newRow("test bench") << int(wiring::Panel::Tnvd) << "checkBox_tnvd";
+    }
+    void partnersHearAPanelEnabledLater()
+    {
+        QFETCH(int, panel);
+        QFETCH(QString, checkBox);
+        const auto late = wiring::Panel(panel);
+        StandFolder dir(selection(late != wiring::Panel::Tnvd, late != wiring::Panel::CpFm,
+                                  late != wiring::Panel::CpTester));
+        SimStand stand(dir);
+        QVERIFY2(stand.isValid(), qPrintable(stand.errorString()));
+        stand.plug(Tnvd::vendorId, Tnvd::productId);
+        stand.plug(CPFm::vendorId, CPFm::productId);
+        stand.plug(CPTester::vendorId, CPTester::productId);
+        MainWindow w;
+        auto* lateOne = qobject_cast<DevicePanel*>(w.panels()[late]);
+        QVERIFY(lateOne->isHidden());
+        QVERIFY(QTest::qWaitFor([lateOne] { return lateOne->refreshCount() >= 10; }, 30000));
+        QVERIFY(lateOne->isConnected());
+
+        closeSettingsWith([checkBox](SettingsForAll* d) { d->findChild<QCheckBox*>(checkBox)->setChecked(true); },
+                          true);
+        configAction(w, 3)->trigger();
+        QVERIFY(tabPages(w).contains(lateOne));
+
+        // The two buttons the other panels show for it.
+        QList<QAbstractButton*> buttons;
+        switch (late) {
+        case wiring::Panel::CpTester:
+            buttons << w.tnvdPanel()->partnerButton3() << w.cpfmPanel()->partnerButton3();
+            break;
+        case wiring::Panel::CpFm:
+            buttons << w.tnvdPanel()->partnerButton2() << w.cptesterPanel()->partnerButton3();
+            break;
+        case wiring::Panel::Tnvd:
+            buttons << w.cpfmPanel()->partnerButton2() << w.cptesterPanel()->partnerButton2();
+            break;
+        }
+        for (QAbstractButton* b : buttons)
+            QVERIFY(!b->isHidden());
+        const auto shown = [&buttons] {
+            return std::all_of(buttons.cbegin(), buttons.cend(), [](QAbstractButton* b) { return b->isChecked(); });
+        };
+        QVERIFY(QTest::qWaitFor(shown, 10000));
+        QVERIFY(lateOne->isConnected());
+    }
+
     // A language command changes the texts everywhere and writes
     // LANGUAGE_SET alone: the panels' selection and every other group stay.
     void languageCommandWritesOnlyTheCode_data()
