@@ -103,6 +103,19 @@ public:
     bool isValid() const { return !m_path.isEmpty(); }
     QString path() const { return m_path; }
 
+    // Whether the painted file holds the whole document. The painter ends
+    // well even when the disk filled up under it, and the file is then cut
+    // short of the end mark every PDF closes with.
+    bool holdsWholePdf() const
+    {
+        QFile file(m_path);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        constexpr qint64 kTail = 64;
+        file.seek(qMax<qint64>(0, file.size() - kTail));
+        return file.read(kTail).trimmed().endsWith("%%EOF");
+    }
+
     // Gives the painted file the report's name; a name already taken (a
     // report of the same second) is left alone and the next copy tried.
     QString name(const QString& folder, const QDateTime& when)
@@ -166,7 +179,8 @@ ReportOutcome printReport(ReportData data, TestStep& current)
         if (curve && curve->damagedLine)
             tellDamagedCurve(*curve->damagedLine);
     }
-    const QString path = painting.ended ? painted.name(folder, data.dateTime) : QString();
+    const bool whole = painting.ended && painted.holdsWholePdf();
+    const QString path = whole ? painted.name(folder, data.dateTime) : QString();
     if (path.isEmpty()) {
         tellNotWritten(folder);
         return outcome;

@@ -41,8 +41,8 @@ struct ReportOutcome {
 // The whole report: asks first; then takes the date and time from the clock,
 // reads the curve from the graph's data file when `data.printGraph` is set,
 // writes the PDF to a temporary file in the report folder and, once the
-// painter has ended well, gives it its name. Only then it announces the file
-// and opens it. `data.curve` and `data.dateTime` are filled here; `current`
+// whole document is in it (a disk that fills up cuts it short), gives it
+// its name. Only then it announces the file and opens it. `data.curve` and `data.dateTime` are filled here; `current`
 // holds the last step's values afterwards (see drawReport).
 ReportOutcome printReport(ReportData data, TestStep& current);
 

@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <csignal>
+#include <sys/resource.h>
 
 using korvanetest::boxes;
 using korvanetest::LogCapture;
@@ -82,6 +84,31 @@ void makeUnwritable(const QString& folder)
     QDir(folder).removeRecursively();
     QVERIFY(QFile::link(QStringLiteral("/proc/self"), folder));
 }
+
+// While it lives, no file of the process may grow past `bytes`: a write
+// beyond fails as on a disk that has filled up.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_before);
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_before;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_before{};
+    void (*m_signal)(int) = SIG_DFL;
+};
 
 } // namespace
 
@@ -250,6 +277,26 @@ private slots:
         else
             QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QVERIFY(!QFileInfo::exists(folder + QLatin1Char('/') + kName));
+    }
+
+    // A disk that fills up while the report is written: the painter ends as
+    // usual, but the file is cut short. No report may be named, announced or
+    // opened then, and nothing of it stays in the folder.
+    void aDiskThatFillsUpWritesNoReport()
+    {
+        AppFolder app;
+        ReportData data = request();
+        data.steps = runfixtures::plan(12);
+        data.results.fitPlan(12);
+        ReportOutcome outcome;
+        {
+            const FileSizeLimit full(4096);
+            outcome = answerAndPrint(QMessageBox::Yes, data);
+        }
+        QCOMPARE(outcome.status, ReportOutcome::Failed);
+        QCOMPARE(titlesShown(), (QStringList{"Print result?", "Printer errror"}));
+        QVERIFY(openedFiles().isEmpty());
+        QVERIFY(folderEntries(app.reports()).isEmpty());
     }
 
     void curveFileBoxes_data()
