@@ -5,6 +5,7 @@
 // folder, the curve file's boxes, paths with blanks, and the folder the build
 // puts beside the program.
 
+#include "support/filesizelimit.h"
 #include "support/testsupport.h"
 
 #include "base/seams.h"
@@ -15,10 +16,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <csignal>
-#include <sys/resource.h>
 
 using korvanetest::boxes;
+using korvanetest::FileSizeLimit;
 using korvanetest::LogCapture;
 using korvanetest::openedFiles;
 using korvanetest::TempAppDir;
@@ -84,31 +84,6 @@ void makeUnwritable(const QString& folder)
     QDir(folder).removeRecursively();
     QVERIFY(QFile::link(QStringLiteral("/proc/self"), folder));
 }
-
-// While it lives, no file of the process may grow past `bytes`: a write
-// beyond fails as on a disk that has filled up.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_before);
-        m_signal = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_before;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_before);
-        std::signal(SIGXFSZ, m_signal);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_before{};
-    void (*m_signal)(int) = SIG_DFL;
-};
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // Custom plan files: reading every kind of line, writing whole or not at
 // all, and the names a plan file may carry.
 
+#include "support/filesizelimit.h"
 #include "support/testsupport.h"
 
 #include "planfixtures.h"
@@ -8,40 +9,11 @@
 
 #include <QDir>
 #include <QFile>
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace korvanetest;
 using namespace planfixtures;
 
 Q_DECLARE_METATYPE(TestPlanSteps)
-
-namespace {
-
-// Lowers the largest file this process may write while it lives, so a write
-// fails part-way as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
-
-} // namespace
 
 class TestPlanFile : public QObject {
     Q_OBJECT
