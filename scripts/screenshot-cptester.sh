@@ -6,12 +6,6 @@
 # check sweep (scripts/screenshot-sweep.sh).
 set -e
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-BUILD="${KORVANE_BUILD:-$ROOT/build}"
-OUT="${1:-$BUILD/screenshots/cptester.png}"
+OUT="${1:-${KORVANE_BUILD:-$ROOT/build}/screenshots/cptester.png}"
 mkdir -p "$(dirname "$OUT")"
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build "$BUILD" --target shot_cptester
-RUNTIME="$(mktemp -d)"
-HOME="$RUNTIME" XDG_RUNTIME_DIR="$RUNTIME" QT_QPA_PLATFORM=xcb \
-    xvfb-run -a -s "-screen 0 1920x1080x24" "$BUILD/bin/shot_cptester" "$OUT" ${2:+"$2"}
-rm -rf "$RUNTIME"
+exec sh "$ROOT/scripts/shot-tool.sh" shot_cptester 1920x1080 "$OUT" ${2:+"$2"}

@@ -5,11 +5,5 @@
 # PNGs go to the folder given (default build/screenshots).
 set -e
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-BUILD="${KORVANE_BUILD:-$ROOT/build}"
-OUT="${1:-$BUILD/screenshots}"
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build "$BUILD" --target shot_mainwindow
-RUNTIME="$(mktemp -d)"
-HOME="$RUNTIME" XDG_RUNTIME_DIR="$RUNTIME" QT_QPA_PLATFORM=xcb \
-    xvfb-run -a -s "-screen 0 1920x1080x24" "$BUILD/bin/shot_mainwindow" "$OUT" "${SHOT_SECONDS:-10}"
-rm -rf "$RUNTIME"
+OUT="${1:-${KORVANE_BUILD:-$ROOT/build}/screenshots}"
+exec sh "$ROOT/scripts/shot-tool.sh" shot_mainwindow 1920x1080 "$OUT" "${SHOT_SECONDS:-10}"
