@@ -26,3 +26,26 @@ function(korvane_add_test name)
     set_tests_properties(${name} PROPERTIES TIMEOUT ${KT_TIMEOUT}
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KORVANE_TEST_RUN=1")
 endfunction()
+
+# Generate the ui_<name>.h of each Designer form of `target` in a build step of
+# its own, with the form as its input. Qt's automatic uic regenerates the
+# header inside one opaque step that the build tool does not know produces it:
+# after a form changed, the objects that include the header were rebuilt only
+# by a second build. The header folder is public, so a test that includes a
+# form's header finds it too and is rebuilt with it.
+function(korvane_add_forms target)
+    set(outdir ${CMAKE_CURRENT_BINARY_DIR}/${target}_forms)
+    file(MAKE_DIRECTORY ${outdir})
+    foreach(form ${ARGN})
+        get_filename_component(input ${form} ABSOLUTE)
+        get_filename_component(name ${form} NAME_WE)
+        set(header ${outdir}/ui_${name}.h)
+        add_custom_command(OUTPUT ${header}
+            COMMAND Qt5::uic -o ${header} ${input}
+            MAIN_DEPENDENCY ${input}
+            COMMENT "Generating ui_${name}.h"
+            VERBATIM)
+        target_sources(${target} PRIVATE ${header})
+    endforeach()
+    target_include_directories(${target} PUBLIC ${outdir})
+endfunction()
