@@ -1,13 +1,13 @@
 #include "blockstream.h"
 
-#include <QIODevice>
+#include <algorithm>
 
 namespace korvflash {
 
-BlockStream::BlockStream(QIODevice* image, qint64 expectedSize)
+BlockStream::BlockStream(const QByteArray& image)
     : m_image(image)
-    , m_expectedSize(expectedSize)
 {
+    Q_ASSERT(fitsBlockIndex(image.size()));
 }
 
 int BlockStream::chunkSize(int counter)
@@ -16,26 +16,20 @@ int BlockStream::chunkSize(int counter)
     return counter % 3 == 0 ? kPageSize - 2 * kChunkSize : kChunkSize;
 }
 
-BlockStream::Next BlockStream::next(ImageBlock& block)
+bool BlockStream::next(ImageBlock& block)
 {
-    if (m_emptyReads >= kClosingBlocks)
-        return Next::Finished;
-    if (m_counter > kMaxBlocks)
-        return Next::IndexFull;
-    ImageBlock read;
-    read.counter = m_counter;
-    const int wanted = chunkSize(m_counter);
-    const qint64 got = m_image->read(reinterpret_cast<char*>(read.data.data()), wanted);
-    if (got < 0)
-        return Next::ReadFailed;
-    m_bytesRead += got;
-    if (got < wanted && m_expectedSize >= 0 && m_bytesRead < m_expectedSize)
-        return Next::ReadFailed;
-    read.imageBytes = int(got);
-    m_emptyReads = got == 0 ? m_emptyReads + 1 : 0;
+    if (m_emptyBlocks >= kClosingBlocks)
+        return false;
+    ImageBlock taken;
+    taken.counter = m_counter;
+    const qint64 left = m_image.size() - m_offset;
+    taken.imageBytes = int(qMin<qint64>(chunkSize(m_counter), left));
+    std::copy_n(m_image.constData() + m_offset, taken.imageBytes, taken.data.begin());
+    m_offset += taken.imageBytes;
+    m_emptyBlocks = taken.imageBytes == 0 ? m_emptyBlocks + 1 : 0;
     ++m_counter;
-    block = read;
-    return Next::Block;
+    block = taken;
+    return true;
 }
 
 qint64 BlockStream::blockCount(qint64 imageSize)
@@ -55,6 +49,14 @@ qint64 BlockStream::blockCount(qint64 imageSize)
 bool BlockStream::fitsBlockIndex(qint64 imageSize)
 {
     return imageSize >= 0 && blockCount(imageSize) <= kMaxBlocks;
+}
+
+qint64 BlockStream::largestImage()
+{
+    // The blocks left for the image fill whole pages, and the rest of them
+    // take 250 bytes each (a third would end its page).
+    const qint64 imageBlocks = kMaxBlocks - kClosingBlocks;
+    return imageBlocks / 3 * kPageSize + imageBlocks % 3 * kChunkSize;
 }
 
 } // namespace korvflash

@@ -3,16 +3,14 @@
 //
 // The bootloader writes 512-byte pages; each page travels as three blocks
 // of 250, 250 and 12 image bytes (every block still carries 250 data bytes,
-// the rest zero). A short last read is padded with zeros, and once the image
-// has run out exactly three all-zero blocks follow: the end is three reads
-// in a row that return nothing. Blocks are numbered from 0 in a 16-bit
-// index.
+// the rest zero). A short last block is padded with zeros, and once the
+// image has run out exactly three all-zero blocks follow. Blocks are
+// numbered from 0 in a 16-bit index.
 
 #include "featurereport.h"
 
+#include <QByteArray>
 #include <QtGlobal>
-
-class QIODevice;
 
 namespace korvflash {
 
@@ -25,24 +23,16 @@ struct ImageBlock {
 
 class BlockStream {
 public:
-    // IndexFull: the image still has bytes (or its closing blocks are still
-    // due) but the 16-bit index has numbered every block it can; an image
-    // that grew after it was measured ends here, before the index wraps.
-    enum class Next { Block, Finished, ReadFailed, IndexFull };
-
     static constexpr int kPageSize = 512;
     static constexpr int kClosingBlocks = 3;
     static constexpr qint64 kMaxBlocks = 65536;   // room in the 16-bit index
 
-    // `expectedSize`: the image's size when the reflash began, -1 when
-    // unknown.
-    explicit BlockStream(QIODevice* image, qint64 expectedSize = -1);
+    // `image` must fit the block index (fitsBlockIndex): a larger one would
+    // wrap the index and overwrite the start of the firmware.
+    explicit BlockStream(const QByteArray& image);
 
-    // Reads the next block; Finished after the third empty read in a row,
-    // ReadFailed (and nothing to send) when the image cannot be read or
-    // ends before its expected size: a file cut short while it is sent
-    // would otherwise leave the board with part of the image.
-    Next next(ImageBlock& block);
+    // Gives the next block; false once the three closing blocks have gone.
+    bool next(ImageBlock& block);
 
     // How many image bytes the block with this counter takes.
     static int chunkSize(int counter);
@@ -51,13 +41,14 @@ public:
     static qint64 blockCount(qint64 imageSize);
     // False when the image needs more blocks than the index can number.
     static bool fitsBlockIndex(qint64 imageSize);
+    // The size of the largest image the index can number.
+    static qint64 largestImage();
 
 private:
-    QIODevice* m_image;
-    qint64 m_expectedSize;
-    qint64 m_bytesRead = 0;
+    QByteArray m_image;
+    qint64 m_offset = 0;
     int m_counter = 1;
-    int m_emptyReads = 0;
+    int m_emptyBlocks = 0;
 };
 
 } // namespace korvflash

@@ -2,6 +2,7 @@
 
 #include "blockstream.h"
 #include "flashboxes.h"
+#include "imagefile.h"
 #include "ui_unit1.h"
 
 #include <QCloseEvent>
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -54,10 +54,7 @@ QString aboutBoard(const QString& text, const QString& board)
 
 std::unique_ptr<QIODevice> openFromWorkingFolder(const QString& fileName)
 {
-    auto file = std::make_unique<QFile>(QDir::current().absoluteFilePath(fileName));
-    if (!file->open(QIODevice::ReadOnly))
-        return nullptr;
-    return file;
+    return openImageFile(QDir::current().absoluteFilePath(fileName));
 }
 
 } // namespace
@@ -154,7 +151,7 @@ bool TForm1::exchangeWith(JvHidDevice& device)
     if (op == Operation::ReadyQuery) {
         DeviceReady = FeatureReport::hasReadinessAnswer(ReportBuffer, got) ? 1 : 0;
         if (!DeviceReady)
-            ++m_notReady;
+            m_notReady << device.name();
     }
     return ok;
 }
@@ -166,12 +163,12 @@ TForm1::Outcome TForm1::runOperation(Operation op)
     PendingOp = int(op);
     m_reached.clear();
     m_failed.clear();
-    m_notReady = 0;
+    m_notReady.clear();
     m_culprit.clear();
     JvHidDeviceController1->Enumerate();
     ui->Label60->setText(m_reached.isEmpty() ? texts::notConnected : texts::connected);
     if (op == Operation::ReadyQuery)
-        DeviceReady = !m_reached.isEmpty() && m_notReady == 0 ? 1 : 0;
+        DeviceReady = !m_reached.isEmpty() && m_notReady.isEmpty() ? 1 : 0;
     if (m_onlyTargets) {
         for (const QString& board : qAsConst(m_targets)) {
             if (!m_reached.contains(board)) {
@@ -203,33 +200,42 @@ void TForm1::Button8Click()
         showError(texts::notConnected);
         return;
     }
-    const DeviceType* chosen = chosenDevice();
-    std::unique_ptr<QIODevice> image = chosen ? m_openImage(QString::fromLatin1(chosen->imageFile)) : nullptr;
-    if (!image) {
-        showError(texts::fileNotAvailable);
+    const std::optional<QByteArray> image = loadImage(chosenDevice());
+    if (!image)
         return;
-    }
-    // The block index is 16 bits: a larger image would wrap it and overwrite
-    // the start of the firmware, so it is refused before anything is sent.
-    if (!BlockStream::fitsBlockIndex(image->size())) {
-        image.reset();
-        showError(texts::fileTooLarge);
-        return;
-    }
-    const qint64 imageSize = image->isSequential() ? -1 : image->size();
     beginReflash();
-    const Outcome outcome = runReflash(*image, imageSize);
-    image.reset();
+    const Outcome outcome = runReflash(*image);
     endReflash();
     reportOutcome(outcome);
 }
 
-TForm1::Outcome TForm1::runReflash(QIODevice& image, qint64 imageSize)
+std::optional<QByteArray> TForm1::loadImage(const DeviceType* chosen)
+{
+    std::unique_ptr<QIODevice> file = chosen ? m_openImage(QString::fromLatin1(chosen->imageFile)) : nullptr;
+    if (!file) {
+        showError(texts::fileNotAvailable);
+        return std::nullopt;
+    }
+    const FirmwareImage image = readImage(*file);
+    file.reset();
+    switch (image.problem) {
+    case FirmwareImage::Problem::None: return image.bytes;
+    case FirmwareImage::Problem::ReadFailed: showError(texts::fileReadError); break;
+    // An empty image would have the board erased and given nothing.
+    case FirmwareImage::Problem::Empty: showError(texts::fileEmpty); break;
+    // The block index is 16 bits: a larger image would wrap it and
+    // overwrite the start of the firmware.
+    case FirmwareImage::Problem::TooLarge: showError(texts::fileTooLarge); break;
+    }
+    return std::nullopt;
+}
+
+TForm1::Outcome TForm1::runReflash(const QByteArray& image)
 {
     Outcome outcome = runOperation(Operation::Start);
     if (outcome != Outcome::Ok)
         return outcome;
-    const int started = m_reached.size();
+    const QStringList started = m_reached;
     pause(m_timings.startWaitMs);
 
     outcome = waitUntilReady(started);
@@ -245,16 +251,15 @@ TForm1::Outcome TForm1::runReflash(QIODevice& image, qint64 imageSize)
         return outcome;
     pause(m_timings.prepareWaitMs);
 
-    outcome = sendImage(image, imageSize);
+    outcome = sendImage(image);
     if (outcome != Outcome::Ok)
         return outcome;
-    image.close();
     pause(m_timings.closeWaitMs);
 
     return runOperation(Operation::Finish);
 }
 
-TForm1::Outcome TForm1::waitUntilReady(int boards)
+TForm1::Outcome TForm1::waitUntilReady(const QStringList& started)
 {
     DeviceReady = 0;
     const QDeadlineTimer deadline(m_timings.readyTimeoutMs);
@@ -264,8 +269,10 @@ TForm1::Outcome TForm1::waitUntilReady(int boards)
         // A board restarting into its bootloader is off the bus for a moment
         // and may lose a reply meanwhile: an absent board or a failed
         // exchange is asked again, until every board answers or time is up.
+        // A board back from its restart may be listed under another name,
+        // so the started boards are counted, not named.
         const Outcome queried = runOperation(Operation::ReadyQuery);
-        if (queried == Outcome::Ok && DeviceReady && m_reached.size() >= boards)
+        if (queried == Outcome::Ok && DeviceReady && m_reached.size() >= started.size())
             break;
         if (!pause(m_timings.readyQueryPauseMs)) {
             outcome = Outcome::Cancelled;
@@ -273,6 +280,7 @@ TForm1::Outcome TForm1::waitUntilReady(int boards)
         }
         if (deadline.hasExpired()) {
             outcome = Outcome::NotReady;
+            m_culprit = boardsNotReady(started);
             break;
         }
     }
@@ -280,19 +288,33 @@ TForm1::Outcome TForm1::waitUntilReady(int boards)
     return outcome;
 }
 
-TForm1::Outcome TForm1::sendImage(QIODevice& image, qint64 imageSize)
+// The boards the last ready query did not hear ready from: those that
+// answered otherwise or not at all, else the started boards that are
+// missing from the bus.
+QString TForm1::boardsNotReady(const QStringList& started) const
 {
-    BlockStream stream(&image, imageSize);
+    QStringList boards;
+    for (const QString& board : m_notReady + m_failed) {
+        if (!board.isEmpty() && !boards.contains(board))
+            boards << board;
+    }
+    if (boards.isEmpty()) {
+        for (const QString& board : started) {
+            if (!board.isEmpty() && !m_reached.contains(board))
+                boards << board;
+        }
+    }
+    return boards.join(QStringLiteral(", "));
+}
+
+TForm1::Outcome TForm1::sendImage(const QByteArray& image)
+{
+    BlockStream stream(image);
     ImageBlock block;
     for (;;) {
         QCoreApplication::processEvents();
-        const BlockStream::Next next = stream.next(block);
-        if (next == BlockStream::Next::Finished)
+        if (!stream.next(block))
             return Outcome::Ok;
-        if (next == BlockStream::Next::ReadFailed)
-            return Outcome::FileReadFailed;
-        if (next == BlockStream::Next::IndexFull)
-            return Outcome::FileTooLarge;
         ChunkBuffer = block.data;
         sleepMs(m_timings.beforeBlockMs);
         BlockCounter = block.counter;
@@ -363,10 +385,8 @@ void TForm1::reportOutcome(Outcome outcome)
         return;
     case Outcome::Disconnected: showError(aboutBoard(texts::deviceDisconnected, m_culprit)); return;
     case Outcome::TransferFailed: showError(aboutBoard(texts::transferFailed, m_culprit)); return;
-    case Outcome::FileTooLarge: showError(texts::fileTooLarge); return;
-    case Outcome::NotReady: showError(texts::deviceNotReady); return;
+    case Outcome::NotReady: showError(aboutBoard(texts::deviceNotReady, m_culprit)); return;
     case Outcome::Cancelled: showError(texts::reflashCancelled); return;
-    case Outcome::FileReadFailed: showError(texts::fileReadError); return;
     }
 }
 

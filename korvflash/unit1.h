@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QTimer;
 namespace Ui {
@@ -44,6 +45,7 @@ inline const QString error = QStringLiteral("Error");
 inline const QString information = QStringLiteral("Information");
 inline const QString fileNotAvailable = QStringLiteral("file not available");
 inline const QString fileTooLarge = QStringLiteral("file too large");
+inline const QString fileEmpty = QStringLiteral("file empty");
 inline const QString fileReadError = QStringLiteral("file read error");
 inline const QString deviceNotReady = QStringLiteral("device not ready");
 inline const QString deviceDisconnected = QStringLiteral("device disconnected");
@@ -81,17 +83,19 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    enum class Outcome { Ok, Disconnected, TransferFailed, NotReady, Cancelled, FileReadFailed, FileTooLarge };
+    enum class Outcome { Ok, Disconnected, TransferFailed, NotReady, Cancelled };
 
     const korvflash::DeviceType* chosenDevice() const;
     // False when a transfer to the board failed.
     bool exchangeWith(korvflash::JvHidDevice& device);
     Outcome runOperation(korvflash::Operation op);
-    // `imageSize`: the image's size as the reflash began, -1 when unknown.
-    Outcome runReflash(QIODevice& image, qint64 imageSize);
-    // Until every one of `boards` boards answers ready.
-    Outcome waitUntilReady(int boards);
-    Outcome sendImage(QIODevice& image, qint64 imageSize);
+    // The chosen board's image, read whole; its box when it cannot be sent.
+    std::optional<QByteArray> loadImage(const korvflash::DeviceType* chosen);
+    Outcome runReflash(const QByteArray& image);
+    // Until every one of the `started` boards answers ready.
+    Outcome waitUntilReady(const QStringList& started);
+    QString boardsNotReady(const QStringList& started) const;
+    Outcome sendImage(const QByteArray& image);
     bool pause(int ms);
     void offerCancel(bool offered);
     void beginReflash();
@@ -113,16 +117,16 @@ private:
     int DeviceReady = 0;
 
     // What the last enumeration found: the boards of the chosen type it
-    // reached (by name), those a transfer to failed, and how many did not
+    // reached (by name), those a transfer to failed, and those that did not
     // answer ready.
     QStringList m_reached;
     QStringList m_failed;
-    int m_notReady = 0;
+    QStringList m_notReady;
     // From the ready answer on, the boards being flashed: operations go to
     // them only, and each must answer to the end.
     QStringList m_targets;
     bool m_onlyTargets = false;
-    // The board a failed reflash is told about.
+    // The board (or boards) a failed reflash is told about.
     QString m_culprit;
 
     bool m_flashing = false;

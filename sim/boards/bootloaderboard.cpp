@@ -59,7 +59,8 @@ Bytes BootloaderBoard::answerReport(const Bytes& report)
         ++m_prepares;
         if (m_phase != Phase::Ready)
             ++m_protocolErrors;
-        m_blocks.clear();
+        m_flash.clear();
+        m_anyBlock = false;
         m_phase = Phase::Prepared;
     } else if (command == 0x03) {
         if (m_phase != Phase::Prepared)
@@ -99,12 +100,17 @@ void BootloaderBoard::takeBlock(const Bytes& report)
 {
     const unsigned index = unsigned(report[2]) | unsigned(report[3]) << 8;
     // Blocks come in order from 0; anything else is a lost or repeated block.
-    if (index != (m_blocks.empty() ? 0u : m_lastIndex + 1))
+    if (index != (m_anyBlock ? m_lastIndex + 1 : 0u))
         ++m_protocolErrors;
-    Bytes data(kChunk, 0);
-    const size_t available = report.size() > kDataOffset ? std::min(kChunk, report.size() - kDataOffset) : 0;
-    std::copy_n(report.begin() + kDataOffset, available, data.begin());
-    m_blocks[index] = data;
+    // Each block writes its own part of its page: 250, 250 or 12 bytes.
+    const size_t offset = blockOffset(index);
+    const size_t length = blockLength(index);
+    if (m_flash.size() < offset + length)
+        m_flash.resize(offset + length, 0);
+    std::fill_n(m_flash.begin() + long(offset), length, uint8_t(0));
+    const size_t available = report.size() > kDataOffset ? std::min(length, report.size() - kDataOffset) : 0;
+    std::copy_n(report.begin() + kDataOffset, available, m_flash.begin() + long(offset));
+    m_anyBlock = true;
     m_lastIndex = index;
     ++m_blocksTaken;
 }
@@ -121,13 +127,7 @@ size_t BootloaderBoard::blockLength(unsigned index)
 
 Bytes BootloaderBoard::flash() const
 {
-    if (m_blocks.empty())
-        return {};
-    const unsigned last = m_blocks.rbegin()->first;
-    Bytes image(blockOffset(last) + blockLength(last), 0);
-    for (const auto& [index, data] : m_blocks)
-        std::copy_n(data.begin(), blockLength(index), image.begin() + blockOffset(index));
-    return image;
+    return m_flash;
 }
 
 bool BootloaderBoard::setInput(const std::string& name, double value)
@@ -156,14 +156,13 @@ bool BootloaderBoard::value(const std::string& name, double& out) const
     const std::string bytePrefix = "flash_byte:";
     if (name.compare(0, bytePrefix.size(), bytePrefix) == 0) {
         const long at = std::strtol(name.c_str() + bytePrefix.size(), nullptr, 10);
-        const Bytes image = flash();
-        if (at < 0 || size_t(at) >= image.size())
+        if (at < 0 || size_t(at) >= m_flash.size())
             return false;
-        out = image[size_t(at)];
+        out = m_flash[size_t(at)];
         return true;
     }
     if (name == "flash_size") {
-        out = double(flash().size());
+        out = double(m_flash.size());
         return true;
     }
     const std::map<std::string, double> counters = {

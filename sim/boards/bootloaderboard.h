@@ -66,7 +66,11 @@ private:
     int m_restartMs = 0;
     std::chrono::steady_clock::time_point m_backOnBus{};
     int m_readyQueriesSinceStart = 0;
-    std::map<unsigned, Bytes> m_blocks;   // index -> 250 data bytes
+    // The flash the blocks since the last prepare wrote, to the end of the
+    // furthest one: kept flat so that a test reads it back byte by byte
+    // without the board rebuilding it at every byte.
+    Bytes m_flash;
+    bool m_anyBlock = false;
     unsigned m_lastIndex = 0;
     double m_starts = 0, m_readyQueries = 0, m_prepares = 0, m_blocksTaken = 0;
     double m_finishes = 0, m_polls = 0, m_protocolErrors = 0;

@@ -11,7 +11,6 @@ inline void addBlockTableRows()
 {
     QTest::addColumn<int>("size");
     QTest::addColumn<QList<int>>("imageBytes");   // per block, in index order
-    QTest::newRow("empty") << 0 << QList<int>{0, 0, 0};
     QTest::newRow("500") << 500 << QList<int>{250, 250, 0, 0, 0};
     QTest::newRow("512") << 512 << QList<int>{250, 250, 12, 0, 0, 0};
     QTest::newRow("1000") << 1000 << QList<int>{250, 250, 12, 250, 238, 0, 0, 0};

@@ -8,6 +8,7 @@
 #include "blockstream.h"
 #include "devicetable.h"
 #include "featurereport.h"
+#include "imagefile.h"
 #include "readiness.h"
 
 #include <QBuffer>
@@ -31,26 +32,50 @@ struct StreamedBlock {
 };
 
 // Every block the stream gives for `image`, until it says it is finished.
-QList<StreamedBlock> streamAll(const QByteArray& image, bool* readFailed = nullptr)
+QList<StreamedBlock> streamAll(const QByteArray& image)
 {
-    QByteArray copy = image;
-    QBuffer buffer(&copy);
-    buffer.open(QIODevice::ReadOnly);
-    BlockStream stream(&buffer);
+    BlockStream stream(image);
     QList<StreamedBlock> blocks;
     ImageBlock block;
-    for (;;) {
-        const BlockStream::Next next = stream.next(block);
-        if (readFailed)
-            *readFailed = next == BlockStream::Next::ReadFailed;
-        if (next != BlockStream::Next::Block)
-            break;
+    while (stream.next(block)) {
         blocks << StreamedBlock{block.index(), block.imageBytes,
                                 QByteArray(reinterpret_cast<const char*>(block.data.data()), kChunkSize)};
     }
     return blocks;
 }
 
+// An image in memory, opened for reading as its file would be.
+struct ImageFileOf {
+    QByteArray bytes;
+    QBuffer buffer{&bytes};
+    explicit ImageFileOf(const QByteArray& image) : bytes(image) { buffer.open(QIODevice::ReadOnly); }
+};
+
+// An image that gives fewer bytes than the size it tells, as a file cut
+// short while it is read does.
+class ShrinkingImage : public QIODevice {
+public:
+    ShrinkingImage(qint64 sizeAtOpen, qint64 left) : m_sizeAtOpen(sizeAtOpen), m_left(left)
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_sizeAtOpen; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 n = qMin(maxSize, m_left);
+        std::fill(data, data + n, '\x42');
+        m_left -= n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    qint64 m_sizeAtOpen;
+    qint64 m_left;
+};
 
 } // namespace
 
@@ -200,46 +225,97 @@ private slots:
         QCOMPARE(joined, image);
     }
 
+    // The block stream of an empty image, though the flasher never sends one.
+    void emptyImageIsOnlyTheClosingBlocks()
+    {
+        const QList<StreamedBlock> blocks = streamAll(QByteArray());
+        QCOMPARE(blocks.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(blocks[i].index, quint16(i));
+            QCOMPARE(blocks[i].data, QByteArray(kChunkSize, '\0'));
+        }
+    }
+
     void largestImageFillsTheIndexExactly()
     {
         // 21844 pages and one 250-byte block: 65533 data blocks and the
         // three closing ones number 0..65535.
         const qint64 largest = 21844LL * 512 + 250;
+        QCOMPARE(BlockStream::largestImage(), largest);
         QVERIFY(BlockStream::fitsBlockIndex(largest));
         QVERIFY(!BlockStream::fitsBlockIndex(largest + 1));
         QVERIFY(!BlockStream::fitsBlockIndex(largest + 100000));
+        QCOMPARE(BlockStream::blockCount(largest + 1), 65537);
 
         const QList<StreamedBlock> blocks = streamAll(QByteArray(int(largest), '\x11'));
         QCOMPARE(blocks.size(), 65536);
         QCOMPARE(blocks.last().index, quint16(65535));
         QCOMPARE(blocks.at(blocks.size() - 4).imageBytes, 250);
-
-        // One byte more would need a block index of 65536, which would wrap
-        // to 0 and overwrite the firmware's start: the stream stops short.
-        QCOMPARE(BlockStream::blockCount(largest + 1), 65537);
-        QByteArray over(int(largest + 1), '\x11');
-        QBuffer buffer(&over);
-        buffer.open(QIODevice::ReadOnly);
-        BlockStream stream(&buffer);
-        ImageBlock block;
-        for (int i = 0; i < 65536; ++i)
-            QCOMPARE(stream.next(block), BlockStream::Next::Block);
-        QCOMPARE(block.index(), quint16(65535));
-        QCOMPARE(stream.next(block), BlockStream::Next::IndexFull);
-        QCOMPARE(stream.next(block), BlockStream::Next::IndexFull);
     }
 
-    void readFailureEndsTheStream()
+    // The image is read whole, up to the largest the index can number: one
+    // byte more would need a block index of 65536, which would wrap to 0
+    // and overwrite the firmware's start.
+    void readImageWhole_data()
     {
-        flashtest::FailingImage device(300);
-        BlockStream stream(&device);
-        ImageBlock block;
-        QCOMPARE(stream.next(block), BlockStream::Next::Block);
-        QCOMPARE(block.imageBytes, 250);
-        QCOMPARE(stream.next(block), BlockStream::Next::Block);
-        QCOMPARE(block.imageBytes, 50);
-        QCOMPARE(stream.next(block), BlockStream::Next::ReadFailed);
-        QCOMPARE(block.index(), quint16(1));   // the failed read gave no block
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<int>("problem");
+        QTest::newRow("one byte") << qint64(1) << int(FirmwareImage::Problem::None);
+        QTest::newRow("pages") << qint64(3 * 512 + 7) << int(FirmwareImage::Problem::None);
+        QTest::newRow("larger than one read") << qint64(300 * 1024 + 3) << int(FirmwareImage::Problem::None);
+        QTest::newRow("the largest") << BlockStream::largestImage() << int(FirmwareImage::Problem::None);
+        QTest::newRow("one byte too large") << BlockStream::largestImage() + 1 << int(FirmwareImage::Problem::TooLarge);
+        QTest::newRow("far too large") << BlockStream::largestImage() + 100000 << int(FirmwareImage::Problem::TooLarge);
+        QTest::newRow("empty") << qint64(0) << int(FirmwareImage::Problem::Empty);
+    }
+
+    void readImageWhole()
+    {
+        QFETCH(qint64, size);
+        QFETCH(int, problem);
+        const QByteArray bytes = patterned(int(size));
+        ImageFileOf file(bytes);
+
+        const FirmwareImage image = readImage(file.buffer);
+
+        QCOMPARE(int(image.problem), problem);
+        if (image.problem == FirmwareImage::Problem::None)
+            QVERIFY(image.bytes == bytes);
+        else
+            QVERIFY(image.bytes.isEmpty());
+        // Never more read than one byte past the largest image.
+        QVERIFY(file.buffer.pos() <= BlockStream::largestImage() + 1);
+    }
+
+    void readImageFails_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("read fails at once") << 0;
+        QTest::newRow("read fails part way") << 1;
+        QTest::newRow("ends before its size") << 2;
+        QTest::newRow("grows past the largest") << 3;
+    }
+
+    void readImageFails()
+    {
+        QFETCH(int, kind);
+        std::unique_ptr<QIODevice> file;
+        FirmwareImage::Problem expected = FirmwareImage::Problem::ReadFailed;
+        if (kind == 0)
+            file = std::make_unique<flashtest::FailingImage>(0);
+        else if (kind == 1)
+            file = std::make_unique<flashtest::FailingImage>(70000);
+        else if (kind == 2)
+            file = std::make_unique<ShrinkingImage>(5000, 3000);
+        else {
+            file = std::make_unique<flashtest::GrowingImage>(1000, BlockStream::largestImage() + 512);
+            expected = FirmwareImage::Problem::TooLarge;
+        }
+
+        const FirmwareImage image = readImage(*file);
+
+        QCOMPARE(int(image.problem), int(expected));
+        QVERIFY(image.bytes.isEmpty());
     }
 
     void deviceTable()

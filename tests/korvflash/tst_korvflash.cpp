@@ -15,6 +15,16 @@
 #include <QFile>
 #include <QGroupBox>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace korvanetest;
 using namespace flashtest;
 
@@ -112,6 +122,53 @@ void whenTrue(QObject* context, std::function<bool()> ready, std::function<void(
 }
 
 
+// Opens the writing end of a FIFO when its reader is still waiting for one
+// after `limit`, so that a reader stuck in its open fails a test instead of
+// hanging it. Nothing happens for an empty path or once it is destroyed.
+class FifoRelease {
+public:
+    FifoRelease(const QString& path, std::chrono::milliseconds limit)
+    {
+        if (!path.isEmpty())
+            m_thread = std::thread([this, fifo = QFile::encodeName(path), limit] { watch(fifo, limit); });
+    }
+    ~FifoRelease()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_done = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    bool released() const { return m_released; }
+
+private:
+    void watch(const QByteArray& fifo, std::chrono::milliseconds limit)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_wake.wait_for(lock, limit, [this] { return m_done; }))
+            return;
+        // A writer that does not wait is refused until a reader is there.
+        while (!m_done) {
+            const int fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                ::close(fd);
+                m_released = true;
+                return;
+            }
+            m_wake.wait_for(lock, std::chrono::milliseconds(10), [this] { return m_done; });
+        }
+    }
+
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_done = false;
+    std::atomic<bool> m_released{false};
+};
+
 // One test's stand: a temporary folder with the simulated hidapi, the
 // working folder there, and the flasher's window loading hidapi from it.
 struct Bench {
@@ -159,6 +216,12 @@ struct Bench {
         form.Timer1Timer();
         for (int device : devices)
             stand.clearLog(device);
+    }
+
+    // The board heard nothing since the poll that found it.
+    bool nothingSent(int device)
+    {
+        return stand.reports(device).isEmpty() && value(device, "starts") == 0.0;
     }
 
     double value(int device, const QString& name)
@@ -519,7 +582,7 @@ private slots:
 
         bench.form.Button8Click();
 
-        QCOMPARE(bench.boxes.texts(), QStringList{"device not ready"});
+        QCOMPARE(bench.boxes.texts(), QStringList{"device not ready: " + bench.stand.path(board)});
         QCOMPARE(bench.boxes.shown[0].title, QStringLiteral("Error"));
         const QStringList commands = commandsOf(bench.stand.reports(board));
         QCOMPARE(commands.first(), QStringLiteral("start"));
@@ -548,7 +611,7 @@ private slots:
             QVERIFY(bench.w.RadioButton1->isChecked());
             QVERIFY(!bench.form.close());
             QVERIFY(bench.form.isVisible());
-            QVERIFY(isOpenInProcess(path));
+            QVERIFY(!isOpenInProcess(path));   // read whole before the start
             checkedDuringWait = true;
             bench.w.Button8->click();
         });
@@ -747,13 +810,13 @@ private slots:
         QCOMPARE(bench.flash(board).left(image.size()), image);
     }
 
-    // An image that grows while it is sent still never wraps the 16-bit
-    // block index: the blocks stop at its limit, with the error box.
-    void anImageGrowingDuringTheTransferStopsAtTheIndexLimit()
+    // The image is read whole before the start command, no further than the
+    // 16-bit block index reaches: one that has grown past it since its size
+    // was taken is refused before the board hears anything.
+    void anImageGrowingWhileReadIsRefusedAtTheIndexLimit()
     {
         Bench bench;
         QVERIFY2(bench.stand.isValid(), qPrintable(bench.stand.errorString()));
-        bench.withoutWaits();   // 65536 blocks
         bench.dir.write("1.cpfm", patterned(10));
         bench.form.setImageOpener([](const QString&) -> std::unique_ptr<QIODevice> {
             return std::make_unique<flashtest::GrowingImage>(1000, 21846LL * 512);
@@ -764,40 +827,112 @@ private slots:
         bench.form.Button8Click();
 
         QCOMPARE(bench.boxes.texts(), QStringList{"file too large"});
-        QCOMPARE(bench.value(board, "blocks"), 65536.0);
-        QCOMPARE(bench.value(board, "last_index"), 65535.0);
-        QCOMPARE(bench.value(board, "protocol_errors"), 0.0);
-        QCOMPARE(bench.value(board, "finishes"), 0.0);
+        QVERIFY(bench.nothingSent(board));
         QVERIFY(bench.w.idle());
     }
 
-    // The image file cut short while it is sent (overwritten in place by a
-    // copy): the board has only part of the image, which must not pass for
-    // a finished reflash. The blocks stop where the file ran out, without
-    // the closing zero blocks and without the finish.
-    void anImageCutShortDuringTheTransferIsAnError()
+    // The image file changed while the blocks go out (a copy over it in
+    // place, a cut, a longer image): the board gets the image as it was
+    // when the reflash began, whole, and nothing of the new file.
+    void anImageChangedDuringTheTransfer_data()
     {
+        QTest::addColumn<int>("newSize");
+        QTest::newRow("overwritten with the same size") << 64 * 1024;
+        QTest::newRow("cut short") << 1000;
+        QTest::newRow("overwritten with a longer image") << 80 * 1024;
+    }
+
+    void anImageChangedDuringTheTransfer()
+    {
+        QFETCH(int, newSize);
         Bench bench;
         QVERIFY2(bench.stand.isValid(), qPrintable(bench.stand.errorString()));
         bench.withoutWaits();
-        // Larger than any read-ahead of the file, so the cut is seen.
-        const QString path = bench.dir.write("1.cpfm", patterned(2000 * 512));
+        // Far more than any read buffer of the file holds.
+        const QByteArray image = patterned(64 * 1024);
+        const QString path = bench.dir.write("1.cpfm", image);
         const int board = bench.plugBootloader();
         bench.chooseFlowMeter({board});
-        whenTrue(&bench.form, [&] { return commandsOf(bench.stand.reports(board)).count("block") >= 2; },
-                 [&] { QVERIFY(QFile(path).resize(1000 * 512 + 100)); });
+        bool changed = false;
+        bool heldOpen = true;
+        whenTrue(&bench.form, [&] { return commandsOf(bench.stand.reports(board)).count("block") >= 2; }, [&] {
+            heldOpen = isOpenInProcess(path);
+            QByteArray other = patterned(newSize);
+            for (char& byte : other)
+                byte = char(~byte);
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));   // in place: the same file, not a new one
+            QCOMPARE(file.write(other), qint64(other.size()));
+            QVERIFY(file.resize(other.size()));
+            changed = true;
+        });
 
         bench.form.Button8Click();
 
-        QCOMPARE(bench.boxes.texts(), QStringList{"file read error"});
-        const QStringList commands = commandsOf(bench.stand.reports(board));
-        QVERIFY(!commands.contains("finish"));
-        QVERIFY(commands.count("block") <= 3 * 1000 + 1);
-        QVERIFY(!isOpenInProcess(path));
+        QVERIFY(changed);
+        QCOMPARE(bench.boxes.texts(), QStringList{"reflash done"});
+        QCOMPARE(commandsOf(bench.stand.reports(board)), wholeReflash(3, 3 * 128 + 3));
+        QCOMPARE(bench.value(board, "protocol_errors"), 0.0);
+        const QByteArray flash = bench.flash(board);
+        QCOMPARE(flash.size(), image.size() + 512);   // and the three zero blocks' page
+        QVERIFY(flash.left(image.size()) == image);
+        QCOMPARE(flash.mid(image.size()), QByteArray(512, '\0'));
+        QVERIFY(!heldOpen);   // read whole before the first block, then let go
         QVERIFY(bench.w.idle());
     }
 
-    void failedImageReadStopsTheBlocks()
+    // What cannot be an image ends with its box before the board hears
+    // anything: a FIFO (whose opening must not wait for a writer), a
+    // device, a folder, an empty file (the board would be erased and get
+    // nothing), a file whose reading fails.
+    void anImageThatCannotBeFlashedSendsNothing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("FIFO") << "fifo" << "file not available";
+        QTest::newRow("device") << "device" << "file not available";
+        QTest::newRow("folder") << "folder" << "file not available";
+        QTest::newRow("empty") << "empty" << "file empty";
+        QTest::newRow("read fails") << "unreadable" << "file read error";
+    }
+
+    void anImageThatCannotBeFlashedSendsNothing()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, box);
+        Bench bench;
+        QVERIFY2(bench.stand.isValid(), qPrintable(bench.stand.errorString()));
+        const QString path = bench.dir.filePath("1.cpfm");
+        if (kind == "fifo")
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else if (kind == "device")
+            QVERIFY(QFile::link("/dev/null", path));
+        else if (kind == "folder")
+            QVERIFY(QDir(bench.dir.path()).mkdir("1.cpfm"));
+        else if (kind == "empty")
+            bench.dir.write("1.cpfm", QByteArray());
+        else
+            QVERIFY(QFile::link("/proc/self/mem", path));   // reading at 0 fails with EIO
+        const int board = bench.plugBootloader();
+        bench.chooseFlowMeter({board});
+
+        {
+            // A flasher stuck waiting for the FIFO's writer is let go after
+            // a while, so that it fails here instead of hanging the suite.
+            FifoRelease release(kind == "fifo" ? path : QString(), std::chrono::seconds(10));
+            bench.form.Button8Click();
+            QVERIFY2(!release.released(), "the window waited for a writer of the FIFO");
+        }
+
+        QCOMPARE(bench.boxes.texts(), QStringList{box});
+        QCOMPARE(bench.boxes.shown[0].title, QStringLiteral("Error"));
+        QVERIFY(bench.nothingSent(board));
+        QVERIFY(bench.w.idle());
+    }
+
+    // A read that fails part way through the image is found before the
+    // start command, not after the board has been erased.
+    void anImageReadFailingPartWaySendsNothing()
     {
         Bench bench;
         QVERIFY2(bench.stand.isValid(), qPrintable(bench.stand.errorString()));
@@ -813,9 +948,80 @@ private slots:
         bench.form.Button8Click();
 
         QCOMPARE(bench.boxes.texts(), QStringList{"file read error"});
-        // 600 bytes: 250, 250, 12, 88; then the read fails: no zero blocks,
-        // no finish.
-        QCOMPARE(commandsOf(bench.stand.reports(board)), wholeReflash(3, 4).mid(0, 9));
+        QVERIFY(bench.nothingSent(board));
+        QVERIFY(bench.w.idle());
+    }
+
+    // Two boards of one type that take unequal times to come back on the
+    // bus after the start: the quick one answers ready while the other is
+    // still away. Both are waited for, and both get the whole image.
+    void twoBoardsRestartingUnevenly_data()
+    {
+        QTest::addColumn<bool>("firstSlower");
+        QTest::newRow("the first slower") << true;
+        QTest::newRow("the second slower") << false;
+    }
+
+    void twoBoardsRestartingUnevenly()
+    {
+        QFETCH(bool, firstSlower);
+        Bench bench;
+        QVERIFY2(bench.stand.isValid(), qPrintable(bench.stand.errorString()));
+        const QByteArray image = patterned(1300);
+        bench.dir.write("1.cpfm", image);
+        const int one = bench.plugBootloader();
+        const int two = bench.plugBootloader();
+        QVERIFY(bench.stand.setInput(firstSlower ? one : two, "restart_ms", 1000));
+        bench.chooseFlowMeter({one, two});
+
+        bench.form.Button8Click();
+
+        QCOMPARE(bench.boxes.texts(), QStringList{"reflash done"});
+        for (int board : {one, two}) {
+            QCOMPARE(bench.value(board, "starts"), 1.0);
+            QCOMPARE(bench.value(board, "prepares"), 1.0);
+            QCOMPARE(bench.value(board, "finishes"), 1.0);
+            QCOMPARE(bench.value(board, "protocol_errors"), 0.0);
+            QCOMPARE(bench.flash(board).left(image.size()), image);
+        }
+    }
+
+    // With several boards, the time-out names the one that was not ready:
+    // one that kept answering "not ready", or one that never came back on
+    // the bus after the start.
+    void deviceNotReadyNamesTheBoard_data()
+    {
+        QTest::addColumn<int>("late");    // 0: the first board, 1: the second
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<int>("value");
+        QTest::newRow("the first never ready") << 0 << "ready_after" << -1;
+        QTest::newRow("the second never ready") << 1 << "ready_after" << -1;
+        QTest::newRow("the first gone from the bus") << 0 << "restart_ms" << 600000;
+        QTest::newRow("the second gone from the bus") << 1 << "restart_ms" << 600000;
+    }
+
+    void deviceNotReadyNamesTheBoard()
+    {
+        QFETCH(int, late);
+        QFETCH(QString, input);
+        QFETCH(int, value);
+        Bench bench;
+        QVERIFY2(bench.stand.isValid(), qPrintable(bench.stand.errorString()));
+        korvflash::FlashTimings timings;
+        timings.startWaitMs = 0;
+        timings.readyQueryPauseMs = 20;
+        timings.readyTimeoutMs = 300;
+        bench.form.setTimings(timings);
+        bench.dir.write("1.cpfm", patterned(100));
+        const int boards[2] = {bench.plugBootloader(), bench.plugBootloader()};
+        QVERIFY(bench.stand.setInput(boards[late], input.toLatin1().constData(), value));
+        bench.chooseFlowMeter({boards[0], boards[1]});
+
+        bench.form.Button8Click();
+
+        QCOMPARE(bench.boxes.texts(), QStringList{"device not ready: " + bench.stand.path(boards[late])});
+        for (int board : boards)
+            QCOMPARE(bench.value(board, "prepares"), 0.0);
         QVERIFY(bench.w.idle());
     }
 };
