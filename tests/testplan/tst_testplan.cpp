@@ -24,6 +24,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTimer>
 #include <memory>
 #include <unistd.h>
 
@@ -148,6 +149,23 @@ void renameAndOk(TestPlanEditCP* editor, const QString& name)
     emit field->editingFinished();
     editorOk(editor);
 }
+
+// Cancels a dialog each time it shows again, for as long as it lives: an
+// editor that comes back after a refused save then ends at once.
+class CancelWhenShownAgain : public QObject {
+public:
+    explicit CancelWhenShownAgain(QDialog* dialog)
+        : QObject(dialog)
+    {
+        dialog->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            QTimer::singleShot(0, static_cast<QDialog*>(watched), &QDialog::reject);
+        return false;
+    }
+};
 
 QPoint rowCentre(QTableWidget* table, int row)
 {
@@ -1018,6 +1036,7 @@ private slots:
         auto stillOpen = std::make_shared<bool>(false);
         whenEditorOpens([name, stillOpen](TestPlanEditCP* editor) {
             clickEditorButton(editor, "pushButton_add_step");
+            new CancelWhenShownAgain(editor);
             renameAndOk(editor, name);
             *stillOpen = editor->isVisible();
             if (*stillOpen)
