@@ -7,6 +7,11 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <cstring>
+#include <limits>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace PlanFolder {
 const char* const boschUser = "/custom_tp/bosch/";
@@ -28,6 +33,28 @@ QStringList planFiles(const QString& folderPath)
     if (!dir.exists())
         return QStringList();
     return dir.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Size | QDir::Reversed);
+}
+
+int maxFileNameBytes(const QString& folderPath)
+{
+    constexpr int kUsualLimit = 255;
+#ifdef Q_OS_UNIX
+    QString folder = QDir::cleanPath(QDir(folderPath).absolutePath());
+    // A folder still to be made lies on the file system of the nearest
+    // folder above it.
+    while (!QFileInfo(folder).isDir()) {
+        const QString parent = QFileInfo(folder).path();
+        if (parent == folder)
+            return kUsualLimit;
+        folder = parent;
+    }
+    const long limit = pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+    if (limit > 0 && limit <= std::numeric_limits<int>::max())
+        return int(limit);
+#else
+    Q_UNUSED(folderPath)
+#endif
+    return kUsualLimit;
 }
 } // namespace PlanFolder
 
@@ -100,7 +127,7 @@ std::optional<TestPlanSteps> PlanFile::read(const QString& path)
 bool PlanFile::isWritableField(const QString& field)
 {
     return !field.contains(QLatin1Char(',')) && !field.contains(QLatin1Char('\n'))
-        && !field.contains(QLatin1Char('\r'));
+        && !field.contains(QLatin1Char('\r')) && !field.contains(QChar(0));
 }
 
 bool PlanFile::isUsableName(const QString& name)
@@ -111,7 +138,18 @@ bool PlanFile::isUsableName(const QString& name)
     for (const char* part : forbidden)
         if (name.contains(QLatin1String(part)))
             return false;
-    return !name.contains(QChar(0));
+    return true;
+}
+
+bool PlanFile::fitsFolder(const QString& name, const QString& folderPath)
+{
+    const int bytes = (name + QStringLiteral(".csv")).toUtf8().size();
+    return bytes <= PlanFolder::maxFileNameBytes(folderPath);
+}
+
+bool PlanFile::isUsableName(const QString& name, const QString& folderPath)
+{
+    return isUsableName(name) && fitsFolder(name, folderPath);
 }
 
 int PlanFile::unwritableStep(const TestPlanSteps& steps)
@@ -146,21 +184,24 @@ PlanFile::WriteResult PlanFile::write(const QString& folderPath, const TestPlanS
 {
     if (!customPlanCounts(steps))
         return WriteResult::PlanDoesNotCount;
-    if (!isUsableName(planName(steps)))
+    if (!isUsableName(planName(steps), folderPath))
         return WriteResult::UnusableName;
     if (unwritableStep(steps) >= 0)
         return WriteResult::FieldHoldsSeparator;
     if (!QDir().mkpath(folderPath))
-        return WriteResult::Failed;
-    QSaveFile file(targetPath(folderPath, steps));
+        return WriteResult::FolderNotMade;
+    const QString target = targetPath(folderPath, steps);
+    if (QFileInfo(target).isDir())
+        return WriteResult::NameTakenByFolder;
+    QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly))
-        return WriteResult::Failed;
+        return WriteResult::FolderNotWritable;
     const QByteArray bytes = serialize(steps);
     // The bytes are buffered; a short write only shows when they are flushed,
     // and the old file must not be replaced by a part of the plan.
     if (file.write(bytes) != bytes.size() || !file.flush()) {
         file.cancelWriting();
-        return WriteResult::Failed;
+        return WriteResult::WriteFailed;
     }
-    return file.commit() ? WriteResult::Written : WriteResult::Failed;
+    return file.commit() ? WriteResult::Written : WriteResult::FolderNotWritable;
 }

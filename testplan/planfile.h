@@ -27,6 +27,10 @@ QString path(const char* folderText);
 // included, symbolic links left out, smallest first, files of equal size in
 // reverse order of their names. A missing folder gives no files.
 QStringList planFiles(const QString& folderPath);
+// The longest file name, in bytes, that the file system holding the folder
+// takes (asked of the folder, or of the nearest folder above it that exists
+// when it is still to be made); 255 where the system cannot tell.
+int maxFileNameBytes(const QString& folderPath);
 } // namespace PlanFolder
 
 class PlanFile {
@@ -42,13 +46,18 @@ public:
     // The steps of the file at `path`; nothing when it cannot be opened.
     static std::optional<TestPlanSteps> read(const QString& path);
 
-    // False for a text holding a comma or a line break: the file format has
-    // no quoting, so it would split into two fields on reading.
+    // False for a text holding a comma or a line break (the file format has
+    // no quoting, so it would split into two fields on reading) or a zero
+    // character (reading ends the line there).
     static bool isWritableField(const QString& field);
     // A plan name becomes a file name: it must not be blank nor hold a path
-    // part ("/", "\\", ":", ".."), and the file format cannot hold a comma or
-    // a line break in a field.
+    // part ("/", "\\", ":", ".."), nor anything isWritableField() refuses.
     static bool isUsableName(const QString& name);
+    // The plan's file name (the name and ".csv", in UTF-8) is not too long
+    // for the file system of `folderPath`.
+    static bool fitsFolder(const QString& name, const QString& folderPath);
+    // Both of the above.
+    static bool isUsableName(const QString& name, const QString& folderPath);
     // The plan's name (field 117 of its first step) and its file name.
     static QString planName(const TestPlanSteps& steps);
     static QString fileName(const TestPlanSteps& steps);
@@ -58,12 +67,17 @@ public:
     // step), or -1 when every field can be written.
     static int unwritableStep(const TestPlanSteps& steps);
 
+    // What came of a write. Whatever failed, an old file of the plan's name
+    // stays whole.
     enum class WriteResult {
         Written,
         PlanDoesNotCount,   // no steps, or a first step too short: nothing to write
-        UnusableName,
+        UnusableName,       // see isUsableName(name, folderPath)
         FieldHoldsSeparator,   // see unwritableStep()
-        Failed,             // folder or file could not be written; an old file stays whole
+        FolderNotMade,      // the folder is missing and cannot be made
+        NameTakenByFolder,  // a folder stands where the file belongs
+        FolderNotWritable,  // no file can be made in the folder
+        WriteFailed,        // the bytes did not all reach the disk
     };
     // Writes the plan into `folderPath` (made when missing) under its name,
     // replacing a file of that name whole or not at all.

@@ -10,24 +10,27 @@ struct PlanMessageTexts {
     PlanText nameTitle{"Plan name", "Название тест плана", "Nome della prova"};
     PlanText nameText{
         "The plan name \"%1\" cannot be used as a file name.\n"
-        "It must not be empty and must not contain / \\ : .. , or a line break.\n"
+        "It must not be empty and must not contain / \\ : .. , a line break or a zero character,\n"
+        "and with \".csv\" it must fit in %2 bytes (a Cyrillic letter takes two).\n"
         "The plan was not saved.",
         "Название тест плана \"%1\" нельзя использовать как имя файла.\n"
-        "Оно не должно быть пустым и не должно содержать / \\ : .. , или перевод строки.\n"
+        "Оно не должно быть пустым и не должно содержать / \\ : .. , перевод строки или нулевой символ,\n"
+        "а вместе с \".csv\" должно занимать не больше %2 байт (русская буква занимает два).\n"
         "Тест план не сохранён.",
         "Il nome della prova \"%1\" non può essere usato come nome di file.\n"
-        "Non deve essere vuoto e non deve contenere / \\ : .. , o un a capo.\n"
+        "Non deve essere vuoto e non deve contenere / \\ : .. , un a capo o un carattere nullo,\n"
+        "e con \".csv\" deve stare in %2 byte (una lettera cirillica ne occupa due).\n"
         "La prova non è stata salvata."};
     PlanText stepNameTitle{"Step name", "Название этапа", "Nome della fase"};
     PlanText stepNameText{
         "The step name \"%1\" cannot be used.\n"
-        "It must not contain a comma or a line break.\n"
+        "It must not contain a comma, a line break or a zero character.\n"
         "The step was not changed.",
         "Название этапа \"%1\" нельзя использовать.\n"
-        "Оно не должно содержать запятую или перевод строки.\n"
+        "Оно не должно содержать запятую, перевод строки или нулевой символ.\n"
         "Этап не изменён.",
         "Il nome della fase \"%1\" non può essere usato.\n"
-        "Non deve contenere una virgola o un a capo.\n"
+        "Non deve contenere una virgola, un a capo o un carattere nullo.\n"
         "La fase non è stata modificata."};
     PlanText damagedTitle{"Damaged steps", "Повреждённые этапы", "Fasi danneggiate"};
     PlanText damagedText{
@@ -37,14 +40,40 @@ struct PlanMessageTexts {
         "Они сохраняются без изменений, пока вы их не измените; CP tester их не выполняет.",
         "Le fasi %1 di questa prova sono incomplete (meno di 120 campi).\n"
         "Restano come sono finché non le modifichi; il CP tester non le esegue."};
+    PlanText firstStepDamagedText{"\nThe plan can be saved only once step 1 is complete.",
+                                  "\nТест план можно сохранить, только когда этап 1 полный.",
+                                  "\nLa prova può essere salvata solo quando la fase 1 è completa."};
+    PlanText incompleteFirstStepText{
+        "Step 1 of this plan is incomplete (fewer than 120 fields), so the plan cannot be saved.\n"
+        "Change a value of step 1 or delete it.",
+        "Этап 1 этого тест плана неполный (меньше 120 полей), поэтому тест план нельзя сохранить.\n"
+        "Измените значение этапа 1 или удалите его.",
+        "La fase 1 di questa prova è incompleta (meno di 120 campi), quindi la prova non può essere salvata.\n"
+        "Modifica un valore della fase 1 o eliminala."};
     PlanText replaceTitle{"Plan exists", "Тест план существует", "La prova esiste"};
     PlanText replaceText{"A plan named \"%1\" already exists.\nReplace it?",
                          "Тест план \"%1\" уже существует.\nЗаменить его?",
                          "La prova \"%1\" esiste già.\nSostituirla?"};
     PlanText failedTitle{"Plan not saved", "Тест план не сохранён", "Prova non salvata"};
-    PlanText failedText{"The plan \"%1\" could not be written to\n%2\nA file of that name was left as it was.",
-                        "Не удалось записать тест план \"%1\" в\n%2\nФайл с этим именем не изменён.",
-                        "Impossibile scrivere la prova \"%1\" in\n%2\nUn file con questo nome non è stato modificato."};
+    PlanText failedText{"The plan \"%1\" could not be written to\n%2\n%3\nA file of that name was left as it was.",
+                        "Не удалось записать тест план \"%1\" в\n%2\n%3\nФайл с этим именем не изменён.",
+                        "Impossibile scrivere la prova \"%1\" in\n%2\n%3\nUn file con questo nome non è stato modificato."};
+    PlanText folderNotMadeText{
+        "The plan folder is missing and cannot be made (a file may stand in its place).",
+        "Папки тест планов нет, и её нельзя создать (на её месте может быть файл).",
+        "La cartella delle prove manca e non può essere creata (al suo posto potrebbe esserci un file)."};
+    PlanText nameTakenByFolderText{"A folder of that name stands where the file belongs.",
+                                   "На месте файла находится папка с таким же именем.",
+                                   "Al posto del file c'è una cartella con lo stesso nome."};
+    PlanText folderNotWritableText{"No file can be written in the plan folder (it may be read-only).",
+                                   "В папку тест планов нельзя записать файл (возможно, она только для чтения).",
+                                   "Nella cartella delle prove non si può scrivere (potrebbe essere di sola lettura)."};
+    PlanText writeFailedText{"Writing the file failed (the disk may be full).",
+                             "Ошибка записи файла (возможно, диск заполнен).",
+                             "Scrittura del file non riuscita (il disco potrebbe essere pieno)."};
+    PlanText editorReturnsText{"\nThe plan is shown again in the editor: give it another name, or try again once the cause is removed.",
+                               "\nТест план снова открыт в редакторе: дайте ему другое название или повторите, когда причина будет устранена.",
+                               "\nLa prova è di nuovo aperta nell'editor: dalle un altro nome o riprova dopo aver rimosso la causa."};
     PlanText noPlanTitle{"No test plan", "Нет тест плана", "Nessuna prova"};
     PlanText nothingSelectedText{"No test plan is selected.", "Тест план не выбран.",
                                  "Nessuna prova selezionata."};
@@ -58,13 +87,38 @@ struct PlanMessageTexts {
 
 const PlanMessageTexts kTexts;
 
+// A name as a box shows it: a very long one is cut, so the box keeps to
+// the screen.
+QString shownName(const QString& name)
+{
+    constexpr int kShownCharacters = 60;
+    if (name.size() <= kShownCharacters)
+        return name;
+    return name.left(kShownCharacters) + QChar(0x2026);
+}
+
+const PlanText& reasonText(PlanFile::WriteResult why)
+{
+    switch (why) {
+    case PlanFile::WriteResult::FolderNotMade:
+        return kTexts.folderNotMadeText;
+    case PlanFile::WriteResult::NameTakenByFolder:
+        return kTexts.nameTakenByFolderText;
+    case PlanFile::WriteResult::FolderNotWritable:
+        return kTexts.folderNotWritableText;
+    default:
+        return kTexts.writeFailedText;
+    }
+}
+
 } // namespace
 
 namespace PlanMessages {
 
-void unusableName(QWidget* parent, int language, const QString& name)
+void unusableName(QWidget* parent, int language, const QString& name, int maxFileNameBytes)
 {
-    msg::warning(parent, kTexts.nameTitle.pick(language), kTexts.nameText.pick(language).arg(name));
+    msg::warning(parent, kTexts.nameTitle.pick(language),
+                 kTexts.nameText.pick(language).arg(shownName(name), QString::number(maxFileNameBytes)));
 }
 
 void unusableStepName(QWidget* parent, int language, const QString& name)
@@ -77,8 +131,15 @@ void damagedSteps(QWidget* parent, int language, const QList<int>& stepNumbers)
     QStringList numbers;
     for (int number : stepNumbers)
         numbers << QString::number(number);
-    msg::warning(parent, kTexts.damagedTitle.pick(language),
-                 kTexts.damagedText.pick(language).arg(numbers.join(QStringLiteral(", "))));
+    QString text = kTexts.damagedText.pick(language).arg(numbers.join(QStringLiteral(", ")));
+    if (stepNumbers.contains(1))
+        text += kTexts.firstStepDamagedText.pick(language);
+    msg::warning(parent, kTexts.damagedTitle.pick(language), text);
+}
+
+void incompleteFirstStep(QWidget* parent, int language)
+{
+    msg::warning(parent, kTexts.failedTitle.pick(language), kTexts.incompleteFirstStepText.pick(language));
 }
 
 bool confirmReplace(QWidget* parent, int language, const QString& name)
@@ -88,9 +149,13 @@ bool confirmReplace(QWidget* parent, int language, const QString& name)
         == QMessageBox::Yes;
 }
 
-void writeFailed(QWidget* parent, int language, const QString& name, const QString& path)
+void writeFailed(QWidget* parent, int language, const QString& name, const QString& path,
+                 PlanFile::WriteResult why, bool editorReturns)
 {
-    msg::critical(parent, kTexts.failedTitle.pick(language), kTexts.failedText.pick(language).arg(name, path));
+    QString text = kTexts.failedText.pick(language).arg(shownName(name), path, reasonText(why).pick(language));
+    if (editorReturns)
+        text += kTexts.editorReturnsText.pick(language);
+    msg::critical(parent, kTexts.failedTitle.pick(language), text);
 }
 
 void nothingSelected(QWidget* parent, int language)

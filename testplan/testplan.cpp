@@ -10,6 +10,7 @@
 #include "testplan/testplaneditcp.h"
 #include "testplan/testplantable.h"
 
+#include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -57,6 +58,10 @@ TestPlan::TestPlan(QWidget* parent)
                                 ui->pushButton_save_tp_5, ui->pushButton_open_tp_6, ui->pushButton_save_tp_6,
                                 ui->pushButton_open_tp_7, ui->pushButton_save_tp_7})
         button->hide();
+
+    // QDialogButtonBox makes OK the default button when the chooser shows,
+    // and a focused default button is pressed by Return and Enter.
+    ui->buttonBox->button(QDialogButtonBox::Ok)->installEventFilter(this);
 }
 
 TestPlan::~TestPlan()
@@ -349,30 +354,45 @@ void TestPlan::on_lineEdit_filter_id_denso_usr_editingFinished()
 
 // ---- saving, New and Edit
 
-void TestPlan::savePlanFile(Page page, const QString& editedPath)
+TestPlan::SaveOutcome TestPlan::savePlanFile(Page page, const QString& editedPath, bool editorReturns)
 {
     const PlanPage p = planPage(page);
     const QString folderPath = PlanFolder::path(p.folder);
-    const QString name = PlanFile::planName(m_customRows);
-    const QString target = PlanFile::targetPath(folderPath, m_customRows);
-    bool write = customPlanCounts(m_customRows);
-    if (write && !PlanFile::isUsableName(name)) {
-        PlanMessages::unusableName(this, m_language, name);
-        write = false;
-    }
-    const int unwritable = PlanFile::unwritableStep(m_customRows);
-    if (write && unwritable >= 0) {
-        PlanMessages::unusableStepName(this, m_language, stepField(m_customRows.at(unwritable), PlanField::stepName));
-        write = false;
-    }
-    const bool replacesAnother = QFileInfo::exists(target)
-        && (editedPath.isEmpty() || QFileInfo(target) != QFileInfo(editedPath));
-    if (write && replacesAnother && !PlanMessages::confirmReplace(this, m_language, name))
-        write = false;
-    if (write && PlanFile::write(folderPath, m_customRows) != PlanFile::WriteResult::Written)
-        PlanMessages::writeFailed(this, m_language, name, target);
+    const SaveOutcome outcome = writeCustomRows(folderPath, editedPath, editorReturns);
     fillPlanList(p.list, p.folder);
     p.list->viewport()->update();
+    return outcome;
+}
+
+TestPlan::SaveOutcome TestPlan::writeCustomRows(const QString& folderPath, const QString& editedPath,
+                                                bool editorReturns)
+{
+    if (m_customRows.isEmpty())
+        return SaveOutcome::NothingToSave;
+    if (!customPlanCounts(m_customRows)) {
+        PlanMessages::incompleteFirstStep(this, m_language);
+        return SaveOutcome::Failed;
+    }
+    const QString name = PlanFile::planName(m_customRows);
+    if (!PlanFile::isUsableName(name, folderPath)) {
+        PlanMessages::unusableName(this, m_language, name, PlanFolder::maxFileNameBytes(folderPath));
+        return SaveOutcome::Failed;
+    }
+    const int unwritable = PlanFile::unwritableStep(m_customRows);
+    if (unwritable >= 0) {
+        PlanMessages::unusableStepName(this, m_language, stepField(m_customRows.at(unwritable), PlanField::stepName));
+        return SaveOutcome::Failed;
+    }
+    const QString target = PlanFile::targetPath(folderPath, m_customRows);
+    const bool replacesAnother = QFileInfo(target).isFile()
+        && (editedPath.isEmpty() || QFileInfo(target) != QFileInfo(editedPath));
+    if (replacesAnother && !PlanMessages::confirmReplace(this, m_language, name))
+        return SaveOutcome::Declined;
+    const PlanFile::WriteResult result = PlanFile::write(folderPath, m_customRows);
+    if (result == PlanFile::WriteResult::Written)
+        return SaveOutcome::Saved;
+    PlanMessages::writeFailed(this, m_language, name, target, result, editorReturns);
+    return SaveOutcome::Failed;
 }
 
 void TestPlan::on_pushButton_save_tp_clicked() { savePlanFile(Page::BoschUser); }
@@ -385,12 +405,7 @@ void TestPlan::newPlan(Page page)
 {
     TestPlanEditCP editor(this);
     editor.setLanguage(m_language);
-    editor.setModal(true);
-    // Cancel or the window's close button keep everything as it was.
-    if (editor.exec() != QDialog::Accepted)
-        return;
-    m_customRows = editor.steps();
-    savePlanFile(page);
+    editAndSave(editor, page, QString());
 }
 
 void TestPlan::editPlan(Page page)
@@ -409,12 +424,24 @@ void TestPlan::editPlan(Page page)
     editor.setLanguage(m_language);
     editor.setSteps(m_customRows);
     editor.fillStepsTable();
-    editor.setModal(true);
-    if (editor.exec() != QDialog::Accepted)
-        return;
-    m_customRows = editor.steps();
     // A plan given another name is written under it; the old file stays.
-    savePlanFile(page, path);
+    editAndSave(editor, page, path);
+}
+
+void TestPlan::editAndSave(TestPlanEditCP& editor, Page page, const QString& editedPath)
+{
+    const TestPlanSteps before = m_customRows;
+    editor.setPlanFolder(PlanFolder::path(planPage(page).folder));
+    editor.setModal(true);
+    // The operator's plan is not lost to a save that fails: the editor comes
+    // back with it, as it was left, until it is saved or cancelled.
+    while (editor.exec() == QDialog::Accepted) {
+        m_customRows = editor.steps();
+        if (savePlanFile(page, editedPath, true) != SaveOutcome::Failed)
+            return;
+    }
+    // Cancel or the window's close button keep everything as it was.
+    m_customRows = before;
 }
 
 void TestPlan::on_pushButton_new_tp_clicked() { newPlan(Page::BoschUser); }
@@ -428,6 +455,16 @@ void TestPlan::on_pushButton_edit_tp_5_clicked() { editPlan(Page::DelphiUser); }
 void TestPlan::on_pushButton_edit_tp_7_clicked() { editPlan(Page::DensoUser); }
 
 // ---- keys
+
+bool TestPlan::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
 
 void TestPlan::keyPressEvent(QKeyEvent* event)
 {

@@ -24,6 +24,7 @@ class QAbstractButton;
 class QKeyEvent;
 class QModelIndex;
 class QTableWidget;
+class TestPlanEditCP;
 class TestPlanTable;
 
 namespace Ui {
@@ -63,6 +64,10 @@ public slots:
     // The keypad's Enter is swallowed; other keys get the plain widget
     // handling, so Return and Escape neither take a plan nor close.
     void keyPressEvent(QKeyEvent* event) override;
+
+protected:
+    // Return and Enter on the focused OK button do not press it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
     void on_buttonBox_clicked(QAbstractButton* button);
@@ -128,12 +133,18 @@ private:
     bool takeCustomRowsOrSay();
     void readTakeAndClose(Page page);
 
+    enum class SaveOutcome { Saved, NothingToSave, Declined, Failed };
     // Writes customRows() into the page's folder and lists it anew.
     // `editedPath` is the file being edited, which may be replaced without
     // asking; any other file of the plan's name is replaced only on a yes.
-    void savePlanFile(Page page, const QString& editedPath = QString());
+    // A plan that cannot be written is Failed, and the operator told why.
+    SaveOutcome savePlanFile(Page page, const QString& editedPath = QString(), bool editorReturns = false);
+    SaveOutcome writeCustomRows(const QString& folderPath, const QString& editedPath, bool editorReturns);
     void newPlan(Page page);
     void editPlan(Page page);
+    // Runs the editor and saves what it hands back; a plan that could not be
+    // saved comes back in the editor as the operator left it.
+    void editAndSave(TestPlanEditCP& editor, Page page, const QString& editedPath);
 
     Ui::TestPlan* ui;
     TestPlanSteps m_steps;

@@ -5,7 +5,6 @@
 #include "testplan/plantexts.h"
 
 #include <QAbstractButton>
-#include <QEvent>
 #include <QSignalBlocker>
 #include <algorithm>
 
@@ -75,26 +74,20 @@ TestPlanEditCP::TestPlanEditCP(QWidget* parent)
     ui->setupUi(this);
     ui->pushButton_rewrite->hide();
     m_acceptedStepName = ui->lineEdit_name->text();
-    // The operator moves to another step with the keys as well as by a
-    // click: the form then shows that step, so what is changed next belongs
-    // to it and the step before keeps its own values.
-    ui->tableWidget_steps->installEventFilter(this);
-    connect(ui->tableWidget_steps, &QTableWidget::currentCellChanged, this, [this](int row) {
-        m_currentEdited = false;
-        if (m_tableKeyDown)
-            showStep(row);
-    });
+    connect(ui->tableWidget_steps, &QTableWidget::currentCellChanged, this,
+            [this](int row) { onCurrentRowChanged(row); });
 }
 
-bool TestPlanEditCP::eventFilter(QObject* watched, QEvent* event)
+void TestPlanEditCP::onCurrentRowChanged(int row)
 {
-    if (watched == ui->tableWidget_steps) {
-        if (event->type() == QEvent::KeyPress)
-            m_tableKeyDown = true;
-        else if (event->type() == QEvent::KeyRelease || event->type() == QEvent::FocusOut)
-            m_tableKeyDown = false;
-    }
-    return QDialog::eventFilter(watched, event);
+    // The form always shows the highlighted step, however the row was
+    // reached (a click of any button, a drag, the keys, the focus, the
+    // program): the value handlers write the shown values into the
+    // highlighted step, so a step shown under another's row would be copied
+    // over it.
+    m_currentEdited = false;
+    if (!m_removingRow)
+        showStep(row);
 }
 
 TestPlanEditCP::~TestPlanEditCP()
@@ -271,7 +264,11 @@ void TestPlanEditCP::on_pushButton_delete_clicked()
     const int row = currentStep();
     if (row >= 0) {
         m_steps.removeAt(row);
+        // The row the table moves to is numbered as before the removal; the
+        // step to show is chosen below.
+        m_removingRow = true;
         ui->tableWidget_steps->removeRow(row);
+        m_removingRow = false;
     }
     if (m_steps.isEmpty())
         return;
@@ -294,16 +291,30 @@ void TestPlanEditCP::on_buttonBox_accepted()
     // Only a step the operator changed is written again.
     if (m_currentEdited)
         rewriteCurrentStep();
+    if (acceptPlan())
+        accept();
+}
+
+bool TestPlanEditCP::acceptPlan()
+{
     for (const TestPlanStep& step : qAsConst(m_steps))
         if (!acceptStepName(stepField(step, PlanField::stepName)))
-            return;
-    // The plan's name becomes its file name: refuse one that cannot, while
-    // the operator can still change it.
-    if (customPlanCounts(m_steps) && !PlanFile::isUsableName(PlanFile::planName(m_steps))) {
-        PlanMessages::unusableName(this, m_language, PlanFile::planName(m_steps));
-        return;
+            return false;
+    if (m_steps.isEmpty())
+        return true;
+    // Refused while the operator can still mend it: closed, the plan would
+    // not be saved.
+    if (!customPlanCounts(m_steps)) {
+        PlanMessages::incompleteFirstStep(this, m_language);
+        return false;
     }
-    accept();
+    // The plan's name becomes its file name.
+    const QString name = PlanFile::planName(m_steps);
+    if (!PlanFile::isUsableName(name, m_planFolder)) {
+        PlanMessages::unusableName(this, m_language, name, PlanFolder::maxFileNameBytes(m_planFolder));
+        return false;
+    }
+    return true;
 }
 
 void TestPlanEditCP::on_pushButton_rotation_toggled(bool checked)

@@ -27,6 +27,10 @@ public:
     const TestPlanSteps& steps() const { return m_steps; }
     void setSteps(const TestPlanSteps& steps) { m_steps = steps; }
 
+    // The folder the plan will be saved into: OK refuses a plan name whose
+    // file name is too long for it.
+    void setPlanFolder(const QString& folderPath) { m_planFolder = folderPath; }
+
     // Lists the steps' names and loads the plan-wide fields from the last
     // complete step (the last step when none is complete); tells the
     // operator which steps are incomplete. No step changes.
@@ -36,9 +40,6 @@ public:
     // Loads step `i` into the form; a position outside the steps loads
     // nothing. The step changes only when the operator changes a value.
     void showStep(int i);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
     void on_pushButton_add_step_clicked();
@@ -82,6 +83,9 @@ private:
     void tellDamagedSteps();
     // False (and the operator told) for a step name the plan file cannot hold.
     bool acceptStepName(const QString& name);
+    // False (and the operator told why) for a plan that cannot be saved.
+    bool acceptPlan();
+    void onCurrentRowChanged(int row);
 
     Ui::TestPlanEditCP* ui;
     TestPlanSteps m_steps;
@@ -91,8 +95,9 @@ private:
     bool m_loading = false;
     // The operator changed the shown step since it was loaded.
     bool m_currentEdited = false;
-    // A key pressed in the step table is being handled.
-    bool m_tableKeyDown = false;
+    // A step's row is being taken out of the table; the step is gone already.
+    bool m_removingRow = false;
+    QString m_planFolder;
     // The step name shown last that the plan file can hold.
     QString m_acceptedStepName;
 };

@@ -3,12 +3,14 @@
 
 #include "support/filesizelimit.h"
 #include "support/testsupport.h"
+#include "support/unwritablefolder.h"
 
 #include "planfixtures.h"
 #include "testplan/planfile.h"
 
 #include <QDir>
 #include <QFile>
+#include <unistd.h>
 
 using namespace korvanetest;
 using namespace planfixtures;
@@ -136,6 +138,7 @@ private slots:
         QTest::newRow("comma") << "CP3,2" << false;
         QTest::newRow("line feed") << "a\nb" << false;
         QTest::newRow("carriage return") << "a\rb" << false;
+        QTest::newRow("zero character") << QString::fromLatin1("a\0b", 3) << false;
     }
 
     void names()
@@ -166,6 +169,8 @@ private slots:
         QTest::newRow("line feed in a step name") << int(PlanField::stepName) << "zero\nflow";
         QTest::newRow("carriage return in a step name") << int(PlanField::stepName) << "zero\rflow";
         QTest::newRow("comma in a field the editor keeps") << 84 << "1,5";
+        // Reading ends the line at a zero byte: the step would lose the rest.
+        QTest::newRow("zero character in a step name") << int(PlanField::stepName) << QString::fromLatin1("zero\0flow", 9);
     }
 
     void fieldsWithSeparatorsAreNotWritten()
@@ -201,7 +206,7 @@ private slots:
         const QString folder = PlanFolder::path(PlanFolder::boschUser);
         {
             FileSizeLimit limit(64);   // a plan of 120 fields is longer
-            QCOMPARE(PlanFile::write(folder, editorPlan("P", 2)), PlanFile::WriteResult::Failed);
+            QCOMPARE(PlanFile::write(folder, editorPlan("P", 2)), PlanFile::WriteResult::WriteFailed);
         }
         QCOMPARE(dir.read("custom_tp/bosch/P.csv"), old);
         QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"P.csv"});
@@ -213,12 +218,60 @@ private slots:
         // The folder's place holds a file.
         dir.write("custom_tp/siemens_usr", "not a folder");
         QCOMPARE(PlanFile::write(PlanFolder::path(PlanFolder::siemensUser), editorPlan("P", 1)),
-                 PlanFile::WriteResult::Failed);
+                 PlanFile::WriteResult::FolderNotMade);
         // The plan's file name is taken by a folder.
         QDir().mkpath(dir.filePath("custom_tp/bosch/P.csv"));
         QCOMPARE(PlanFile::write(PlanFolder::path(PlanFolder::boschUser), editorPlan("P", 1)),
-                 PlanFile::WriteResult::Failed);
+                 PlanFile::WriteResult::NameTakenByFolder);
         QVERIFY(QFileInfo(dir.filePath("custom_tp/bosch/P.csv")).isDir());
+        // No file can be made in the folder.
+        const UnwritableFolder readOnly(dir.filePath("custom_tp/denso_usr"));
+        QCOMPARE(PlanFile::write(PlanFolder::path(PlanFolder::densoUser), editorPlan("P", 1)),
+                 PlanFile::WriteResult::FolderNotWritable);
+        QVERIFY(!dir.exists("custom_tp/denso_usr/P.csv"));
+    }
+
+    // A plan's file name must fit the file system's limit on names (255
+    // bytes on the usual Linux file systems); the name counts in UTF-8, with
+    // ".csv". The folder may be still to be made.
+    void longNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("folderExists");
+        QTest::addColumn<bool>("fits");
+        const QString cyrillic = QString::fromUtf8("ж");
+        QTest::newRow("251 ASCII: 255 bytes") << QString(251, 'x') << true << true;
+        QTest::newRow("252 ASCII: 256 bytes") << QString(252, 'x') << true << false;
+        QTest::newRow("300 ASCII") << QString(300, 'x') << true << false;
+        QTest::newRow("125 Cyrillic: 254 bytes") << cyrillic.repeated(125) << true << true;
+        QTest::newRow("126 Cyrillic: 256 bytes") << cyrillic.repeated(126) << true << false;
+        QTest::newRow("130 Cyrillic") << cyrillic.repeated(130) << true << false;
+        QTest::newRow("251 ASCII, folder to be made") << QString(251, 'x') << false << true;
+        QTest::newRow("300 ASCII, folder to be made") << QString(300, 'x') << false << false;
+    }
+
+    void longNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, folderExists);
+        QFETCH(bool, fits);
+        TempAppDir dir;
+        if (pathconf(QFile::encodeName(dir.path()).constData(), _PC_NAME_MAX) != 255)
+            QSKIP("the temporary folder's file system has another limit on names");
+        const QString folder = PlanFolder::path(PlanFolder::boschUser);
+        if (folderExists)
+            QVERIFY(QDir().mkpath(folder));
+        QCOMPARE(PlanFile::fitsFolder(name, folder), fits);
+        QCOMPARE(PlanFile::isUsableName(name, folder), fits);
+        const TestPlanSteps plan = editorPlan(name, 2);
+        const PlanFile::WriteResult result = PlanFile::write(folder, plan);
+        if (fits) {
+            QCOMPARE(result, PlanFile::WriteResult::Written);
+            QCOMPARE(PlanFile::read(folder + name + ".csv").value(), plan);
+        } else {
+            QCOMPARE(result, PlanFile::WriteResult::UnusableName);
+            QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+        }
     }
 };
 

@@ -4,6 +4,7 @@
 // files it refuses, and the keys that must not close it.
 
 #include "support/testsupport.h"
+#include "support/unwritablefolder.h"
 
 #include "base/seams.h"
 #include "chooserdriver.h"
@@ -19,9 +20,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTimer>
+#include <memory>
+#include <unistd.h>
 
 using namespace chooserdriver;
 using namespace korvanetest;
@@ -143,6 +148,51 @@ void renameAndOk(TestPlanEditCP* editor, const QString& name)
     field->setText(name);
     emit field->editingFinished();
     editorOk(editor);
+}
+
+// Cancels a dialog each time it shows again, for as long as it lives: an
+// editor that comes back after a refused save then ends at once.
+class CancelWhenShownAgain : public QObject {
+public:
+    explicit CancelWhenShownAgain(QDialog* dialog)
+        : QObject(dialog)
+    {
+        dialog->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            QTimer::singleShot(0, static_cast<QDialog*>(watched), &QDialog::reject);
+        return false;
+    }
+};
+
+QPoint rowCentre(QTableWidget* table, int row)
+{
+    return table->visualItemRect(table->item(row, 0)).center();
+}
+
+// Moves the editor's highlighted step from row 0 to row `to` the way `how`
+// names.
+void moveToStep(QTableWidget* table, const QString& how, int to)
+{
+    QWidget* area = table->viewport();
+    if (how == QLatin1String("left drag")) {
+        QTest::mousePress(area, Qt::LeftButton, {}, rowCentre(table, 0));
+        QMouseEvent move(QEvent::MouseMove, rowCentre(table, to), area->mapToGlobal(rowCentre(table, to)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(area, &move);
+        QTest::mouseRelease(area, Qt::LeftButton, {}, rowCentre(table, to));
+    } else if (how == QLatin1String("right click")) {
+        QTest::mouseClick(area, Qt::RightButton, {}, rowCentre(table, to));
+    } else if (how == QLatin1String("middle click")) {
+        QTest::mouseClick(area, Qt::MiddleButton, {}, rowCentre(table, to));
+    } else if (how == QLatin1String("keys")) {
+        for (int row = 0; row < to; ++row)
+            QTest::keyClick(table, Qt::Key_Down);
+    } else {
+        table->setCurrentCell(to, 0);
+    }
 }
 
 } // namespace
@@ -907,13 +957,268 @@ private slots:
         showPage(chooser, 1, 1);
         whenEditorOpens([](TestPlanEditCP* editor) {
             clickEditorButton(editor, "pushButton_add_step");
+            // The editor comes back with the plan; the operator gives up.
+            whenEditorOpens([](TestPlanEditCP* again) { editorCancel(again); });
             editorOk(editor);
         });
         QTest::mouseClick(child<QPushButton>(chooser, "pushButton_new_tp_2"), Qt::LeftButton);
         QCOMPARE(boxes().shown.size(), 1);
         QCOMPARE(boxes().shown.first().request.icon, QMessageBox::Critical);
         QCOMPARE(boxes().shown.first().request.title, QStringLiteral("Plan not saved"));
+        QVERIFY(boxes().shown.first().request.text.contains("The plan folder is missing and cannot be made"));
         QCOMPARE(dir.read("custom_tp/siemens_usr"), QByteArray("a file where the folder belongs"));
+        QVERIFY(chooser.customRows().isEmpty());
+    }
+
+    // However the operator moves to another step, the form shows it before
+    // anything is changed: the change belongs to that step alone, and no
+    // step is copied over another in the file.
+    void aChangeReachesOnlyTheHighlightedStep_data()
+    {
+        QTest::addColumn<QString>("how");
+        for (const char* how : {"left drag", "right click", "middle click", "keys", "program"})
+            QTest::newRow(how) << QString::fromLatin1(how);
+    }
+
+    void aChangeReachesOnlyTheHighlightedStep()
+    {
+        QFETCH(QString, how);
+        TempAppDir dir;
+        writeDatabases(dir);
+        const TestPlanSteps plan = editorPlan("Pump1", 3);   // steps 0 to 2 at 100, 200, 300 rpm
+        dir.write("custom_tp/bosch/Pump1.csv", planBytes(plan));
+        TestPlan chooser;
+        chooser.show();
+        showPage(chooser, 0, 1);
+        list(chooser, "tableWidget_custom_tp")->setCurrentCell(0, 0);
+        auto shown = std::make_shared<QStringList>();
+        whenEditorOpens([how, shown](TestPlanEditCP* editor) {
+            QTableWidget* steps = child<QTableWidget>(*editor, "tableWidget_steps");
+            QTest::mouseClick(steps->viewport(), Qt::LeftButton, {}, rowCentre(steps, 0));
+            moveToStep(steps, how, 2);
+            *shown << QString::number(steps->currentRow()) << child<QLineEdit>(*editor, "lineEdit_name")->text()
+                   << QString::number(child<QSpinBox>(*editor, "spinBox_rpm")->value());
+            child<QSpinBox>(*editor, "spinBox_temp")->setValue(77);
+            editorOk(editor);
+        });
+        QTest::mouseClick(child<QPushButton>(chooser, "pushButton_edit_tp"), Qt::LeftButton);
+
+        QCOMPARE(*shown, (QStringList{"2", "step 2", "300"}));
+        TestPlanSteps expected = plan;
+        expected[2][PlanField::temperature] = QStringLiteral("77");
+        QCOMPARE(PlanFile::read(dir.filePath("custom_tp/bosch/Pump1.csv")).value(), expected);
+    }
+
+    // A name whose file name is too long for the plan folder's file system
+    // (255 bytes with ".csv" here) is refused at the editor's OK, while the
+    // operator can still change it.
+    void overlongNamesAreRefusedAtOk_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("300 ASCII") << QString(300, 'p') << true;
+        QTest::newRow("130 Cyrillic") << QString::fromUtf8("ж").repeated(130) << true;
+        QTest::newRow("251 ASCII: 255 bytes") << QString(251, 'p') << false;
+    }
+
+    void overlongNamesAreRefusedAtOk()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, refused);
+        TempAppDir dir;
+        if (pathconf(QFile::encodeName(dir.path()).constData(), _PC_NAME_MAX) != 255)
+            QSKIP("the temporary folder's file system has another limit on names");
+        writeDatabases(dir);
+        TestPlan chooser;
+        chooser.setLanguage(1);
+        chooser.show();
+        showPage(chooser, 2, 1);
+        auto stillOpen = std::make_shared<bool>(false);
+        whenEditorOpens([name, stillOpen](TestPlanEditCP* editor) {
+            clickEditorButton(editor, "pushButton_add_step");
+            new CancelWhenShownAgain(editor);
+            renameAndOk(editor, name);
+            *stillOpen = editor->isVisible();
+            if (*stillOpen)
+                editorCancel(editor);
+        });
+        QTest::mouseClick(child<QPushButton>(chooser, "pushButton_new_tp_5"), Qt::LeftButton);
+
+        const QStringList written = QDir(dir.filePath("custom_tp/delphi_usr")).entryList(QDir::Files);
+        if (refused) {
+            QVERIFY(*stillOpen);
+            QCOMPARE(boxes().shown.size(), 1);
+            QCOMPARE(boxes().shown.first().request.icon, QMessageBox::Warning);
+            QCOMPARE(boxes().shown.first().request.title, QString::fromUtf8("Название тест плана"));
+            QVERIFY2(boxes().shown.first().request.text.contains(QString::fromUtf8("не больше 255 байт")),
+                     qPrintable(boxes().shown.first().request.text));
+            QCOMPARE(written, QStringList());
+        } else {
+            QVERIFY(!*stillOpen);
+            QVERIFY(boxes().shown.isEmpty());
+            QCOMPARE(written, QStringList{name + ".csv"});
+        }
+    }
+
+    // A save that fails anyway does not lose the operator's plan: the box
+    // says why and the editor comes back with the plan as it was left.
+    void aFailedSaveBringsTheEditorBack_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("read-only folder") << "read-only folder"
+                                          << "No file can be written in the plan folder (it may be read-only).";
+        QTest::newRow("a folder in the way") << "folder in the way"
+                                             << "A folder of that name stands where the file belongs.";
+    }
+
+    void aFailedSaveBringsTheEditorBack()
+    {
+        QFETCH(QString, cause);
+        QFETCH(QString, reason);
+        TempAppDir dir;
+        writeDatabases(dir);
+        const QString folder = dir.filePath("custom_tp/siemens_usr");
+        std::shared_ptr<UnwritableFolder> readOnly;
+        if (cause == QLatin1String("read-only folder"))
+            readOnly = std::make_shared<UnwritableFolder>(folder);
+        else
+            QVERIFY(QDir().mkpath(folder + "/Pump1.csv"));
+        TestPlan chooser;
+        chooser.setLanguage(0);
+        chooser.show();
+        showPage(chooser, 1, 1);
+        auto cameBack = std::make_shared<TestPlanSteps>();
+        whenEditorOpens([readOnly, cameBack](TestPlanEditCP* editor) {
+            clickEditorButton(editor, "pushButton_add_step");
+            clickEditorButton(editor, "pushButton_add_step");
+            QTableWidget* steps = child<QTableWidget>(*editor, "tableWidget_steps");
+            QTest::mouseClick(steps->viewport(), Qt::LeftButton, {}, rowCentre(steps, 1));
+            child<QSpinBox>(*editor, "spinBox_rpm")->setValue(1234);
+            whenEditorOpens([readOnly, cameBack](TestPlanEditCP* again) {
+                *cameBack = again->steps();
+                // The operator removes the cause: a writable folder, or
+                // another name.
+                if (readOnly)
+                    readOnly->makeWritable();
+                else
+                    child<QLineEdit>(*again, "lineEdit_pump_name")->setText("Pump2");
+                emit child<QLineEdit>(*again, "lineEdit_pump_name")->editingFinished();
+                editorOk(again);
+            });
+            editorOk(editor);
+        });
+        QTest::mouseClick(child<QPushButton>(chooser, "pushButton_new_tp_2"), Qt::LeftButton);
+
+        QCOMPARE(boxes().shown.size(), 1);
+        const MessageRequest box = boxes().shown.first().request;
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.title, QStringLiteral("Plan not saved"));
+        QVERIFY2(box.text.contains(reason), qPrintable(box.text));
+        QCOMPARE(cameBack->size(), 2);
+        QCOMPARE(cameBack->at(1).at(PlanField::rpm), QStringLiteral("1234"));
+        const QString savedAs = readOnly ? QStringLiteral("Pump1.csv") : QStringLiteral("Pump2.csv");
+        const TestPlanSteps saved = PlanFile::read(folder + "/" + savedAs).value_or(TestPlanSteps());
+        QCOMPARE(saved.size(), 2);
+        QCOMPARE(saved.at(1).at(PlanField::rpm), QStringLiteral("1234"));
+        QCOMPARE(chooser.customRows(), saved);
+    }
+
+    // Edits of a plan whose first step is incomplete are not dropped without
+    // a word: OK says the plan cannot be saved and keeps the editor open;
+    // once step 1 is deleted, the edit reaches the file.
+    void editsOfAPlanWithAnIncompleteFirstStepAreNotLost()
+    {
+        TempAppDir dir;
+        writeDatabases(dir);
+        TestPlanSteps plan = editorPlan("Damaged", 3);
+        plan[0] = plan[0].mid(0, 60);
+        dir.write("custom_tp/bosch/Damaged.csv", planBytes(plan));
+        TestPlan chooser;
+        chooser.setLanguage(2);
+        chooser.show();
+        showPage(chooser, 0, 1);
+        list(chooser, "tableWidget_custom_tp")->setCurrentCell(0, 0);
+        auto titles = std::make_shared<QStringList>();
+        whenEditorOpens([titles](TestPlanEditCP* editor) {
+            QTableWidget* steps = child<QTableWidget>(*editor, "tableWidget_steps");
+            QTest::mouseClick(steps->viewport(), Qt::LeftButton, {}, rowCentre(steps, 1));
+            child<QSpinBox>(*editor, "spinBox_rpm")->setValue(4321);
+            editorOk(editor);
+            for (const ShownBox& box : boxes().shown)
+                *titles << box.request.title;
+            if (!editor->isVisible())
+                return;
+            QTest::mouseClick(steps->viewport(), Qt::LeftButton, {}, rowCentre(steps, 0));
+            clickEditorButton(editor, "pushButton_delete");
+            editorOk(editor);
+        });
+        QTest::mouseClick(child<QPushButton>(chooser, "pushButton_edit_tp"), Qt::LeftButton);
+
+        QCOMPARE(*titles, (QStringList{"Fasi danneggiate", "Prova non salvata"}));
+        const TestPlanSteps saved = PlanFile::read(dir.filePath("custom_tp/bosch/Damaged.csv")).value();
+        QCOMPARE(saved.size(), 2);
+        QCOMPARE(saved.at(0).at(PlanField::rpm), QStringLiteral("4321"));
+        QCOMPARE(saved.at(1), plan.at(2));
+    }
+
+    // Return and Enter never press OK nor close the chooser, whichever
+    // widget has the focus: the OK button too, where the focus stays after
+    // OK was clicked, at the next opening.
+    void returnNeverPressesOk_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        const QList<QPair<const char*, QPair<int, int>>> keys{
+            {"Return", {Qt::Key_Return, Qt::NoModifier}},
+            {"Enter", {Qt::Key_Enter, Qt::NoModifier}},
+            {"keypad Enter", {Qt::Key_Enter, Qt::KeypadModifier}}};
+        for (const char* focus : {"OK", "filter", "tableView", "tabWidget"}) {
+            for (const auto& key : keys)
+                QTest::newRow(qPrintable(QStringLiteral("%1 on %2").arg(key.first, focus)))
+                    << QString::fromLatin1(focus) << key.second.first << key.second.second;
+        }
+    }
+
+    void returnNeverPressesOk()
+    {
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        TempAppDir dir;
+        writeDatabases(dir);
+        TestPlan chooser;
+        chooser.show();
+        chooser.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&chooser));
+        QTableView* view = child<QTableView>(chooser, "tableView");
+        QPushButton* ok = child<QDialogButtonBox>(chooser, "buttonBox")->button(QDialogButtonBox::Ok);
+        clickOk(chooser);
+        QVERIFY(!chooser.isVisible());
+        const TestPlanSteps taken = chooser.steps();
+        QCOMPARE(stepNames(taken), (QStringList{"a11", "c11"}));
+
+        chooser.show();
+        // As the window manager activates a window shown again.
+        QApplication::setActiveWindow(&chooser);
+        QVERIFY(QTest::qWaitForWindowActive(&chooser));
+        view->setCurrentIndex(chooser.injectorTable()->index(1, 0));   // OK would take another plan
+        if (focus == QLatin1String("OK"))
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(ok), 10000);
+        else if (focus == QLatin1String("filter"))
+            child<QLineEdit>(chooser, "lineEdit_filter_id")->setFocus();
+        else if (focus == QLatin1String("tableView"))
+            view->setFocus();
+        else
+            child<QTabWidget>(chooser, "tabWidget")->tabBar()->setFocus();
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        QTest::keyClick(focused, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+        QVERIFY(chooser.isVisible());
+        QVERIFY(boxes().shown.isEmpty());
+        QCOMPARE(chooser.steps(), taken);
     }
 
     void keysLeaveTheChooserOpen_data()

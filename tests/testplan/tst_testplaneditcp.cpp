@@ -151,10 +151,12 @@ private slots:
         QTest::newRow("add, one step, no current row: new step on top, row 1 current")
             << QStringList{"A"} << -1 << add << QStringList{"N", "A"} << 1;
         QTest::newRow("add, no current row") << abc << -1 << add << QStringList{"N", "A", "B", "C"} << -1;
-        QTest::newRow("add before the first") << abc << 0 << add << QStringList{"N", "A", "B", "C"} << 0;
-        QTest::newRow("add before the middle") << abc << 1 << add << QStringList{"A", "N", "B", "C"} << 1;
+        // With a current row the form shows that step: the new step is made
+        // from it.
+        QTest::newRow("add before the first") << abc << 0 << add << QStringList{"A", "A", "B", "C"} << 0;
+        QTest::newRow("add before the middle") << abc << 1 << add << QStringList{"A", "B", "B", "C"} << 1;
         QTest::newRow("add before the last: the last stays current")
-            << abc << 2 << add << QStringList{"A", "B", "N", "C"} << 3;
+            << abc << 2 << add << QStringList{"A", "B", "C", "C"} << 3;
         QTest::newRow("delete the first") << abc << 0 << del << QStringList{"B", "C"} << 0;
         QTest::newRow("delete the middle") << abc << 1 << del << QStringList{"A", "C"} << 0;
         QTest::newRow("delete the last") << abc << 2 << del << QStringList{"A", "B"} << 0;
@@ -188,6 +190,11 @@ private slots:
             // Row 0 is shown in the form.
             QCOMPARE(child<QLineEdit>(editor, "lineEdit_name")->text(), after.first());
             QCOMPARE(child<QSpinBox>(editor, "spinBox_rpm")->value(), 1000 + before.indexOf(after.first()));
+        }
+        if (currentAfter >= 0) {
+            // The form shows the highlighted step.
+            QCOMPARE(child<QLineEdit>(editor, "lineEdit_name")->text(), after.at(currentAfter));
+            QCOMPARE(editor.makeStepRow().at(PlanField::rpm), editor.steps().at(currentAfter).at(PlanField::rpm));
         }
     }
 
@@ -399,6 +406,62 @@ private slots:
         QVERIFY(boxes().shown.isEmpty());
     }
 
+    // A plan whose first step is incomplete cannot be saved: OK says so and
+    // leaves the editor open until step 1 is completed or deleted.
+    void anIncompleteFirstStepIsRefusedAtOk_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("warning");   // at opening
+        QTest::newRow("English") << 0 << "Plan not saved" << "Step 1 of this plan is incomplete"
+                                 << "The plan can be saved only once step 1 is complete.";
+        QTest::newRow("Russian") << 1 << QString::fromUtf8("Тест план не сохранён")
+                                 << QString::fromUtf8("Этап 1 этого тест плана неполный")
+                                 << QString::fromUtf8("Тест план можно сохранить, только когда этап 1 полный.");
+        QTest::newRow("Italian") << 2 << "Prova non salvata" << QString::fromUtf8("La fase 1 di questa prova è incompleta")
+                                 << QString::fromUtf8("La prova può essere salvata solo quando la fase 1 è completa.");
+    }
+
+    void anIncompleteFirstStepIsRefusedAtOk()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        QFETCH(QString, warning);
+        TestPlanSteps steps = editorPlan("P", 3);
+        steps[0] = steps[0].mid(0, 60);
+        TestPlanEditCP editor;
+        editor.setLanguage(language);
+        editor.show();
+        editor.setSteps(steps);
+        editor.fillStepsTable();
+        // Told at opening that the plan cannot be saved so.
+        QCOMPARE(boxes().shown.size(), 1);
+        QVERIFY2(boxes().shown.first().request.text.endsWith(warning), qPrintable(boxes().shown.first().request.text));
+        boxes().clear();
+
+        clickRow(editor, 1);
+        child<QSpinBox>(editor, "spinBox_rpm")->setValue(4321);
+        QTest::mouseClick(okButton(editor), Qt::LeftButton);
+        QCOMPARE(boxes().shown.size(), 1);
+        QCOMPARE(boxes().shown.first().request.icon, QMessageBox::Warning);
+        QCOMPARE(boxes().shown.first().request.title, title);
+        QVERIFY2(boxes().shown.first().request.text.startsWith(text), qPrintable(boxes().shown.first().request.text));
+        QVERIFY(editor.isVisible());
+        QCOMPARE(editor.result(), int(QDialog::Rejected));
+
+        // Step 1 deleted: OK closes with the edit.
+        boxes().clear();
+        clickRow(editor, 0);
+        click(editor, "pushButton_delete");
+        QTest::mouseClick(okButton(editor), Qt::LeftButton);
+        QVERIFY(boxes().shown.isEmpty());
+        QCOMPARE(editor.result(), int(QDialog::Accepted));
+        QCOMPARE(editor.steps().size(), 2);
+        QCOMPARE(editor.steps().at(0).at(PlanField::rpm), QStringLiteral("4321"));
+    }
+
     // A comma or a line break in a step name would shift every later field
     // of the step in the plan file.
     void stepNamesWithSeparatorsAreRefused_data()
@@ -411,6 +474,8 @@ private slots:
         QTest::newRow("comma pasted, Russian") << 1 << "a,b" << true << QString::fromUtf8("Название этапа");
         QTest::newRow("line feed pasted, Italian") << 2 << "a\nb" << true << "Nome della fase";
         QTest::newRow("carriage return pasted") << 0 << "a\rb" << true << "Step name";
+        // Reading ends the line at a zero byte: the step would lose the rest.
+        QTest::newRow("zero character pasted") << 1 << QString::fromLatin1("a\0b", 3) << true << QString::fromUtf8("Название этапа");
     }
 
     void stepNamesWithSeparatorsAreRefused()
@@ -437,7 +502,7 @@ private slots:
         QCOMPARE(boxes().shown.first().request.icon, QMessageBox::Warning);
         QCOMPARE(boxes().shown.first().request.title, title);
         QCOMPARE(editor.steps(), before);
-        QVERIFY(!name->text().contains(','));
+        QVERIFY(!name->text().contains(',') && !name->text().contains(QChar(0)));
         QCOMPARE(cellTexts(editor), (QStringList{"A", "B"}));
 
         // A name that got in some other way is refused at OK.
