@@ -3,9 +3,9 @@
 // through the chooser, the start and every step's end answered, the run's
 // ticks played by the test instead of waited for, and the PDF report read
 // back and held against what the boards produced. A worn pump that fails a
-// check, and the bench's stop button pressed while a box is open; the stop
-// key and the stop button while the CP graph is up, and a board that falls
-// silent, each in the middle of a step.
+// check, and the bench's stop button pressed while a box is open; a panel
+// switched off, the stop key and the stop button while the CP graph is up,
+// and a board that falls silent, each in the middle of a step.
 
 #include "runrig.h"
 #include "reportchecks.h"
@@ -14,6 +14,7 @@
 #include "testplan/chooserdriver.h"
 
 #include "app/mainwindow.h"
+#include "app/settingsforall.h"
 #include "base/seams.h"
 #include "cpfm/cpfm.h"
 #include "cptester/runtexts.h"
@@ -23,8 +24,11 @@
 #include "testplan/testplan.h"
 #include "tnvd/tnvd.h"
 
+#include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -329,6 +333,39 @@ private slots:
         QCOMPARE(desk.stand->value(desk.tester, "hpPressure").value_or(-1), 0.0);
         QCOMPARE(desk.stand->value(desk.tester, "lp1Current").value_or(-1), 0.0);
         QCOMPARE(desk.stand->value(desk.tester, "lp2Current").value_or(-1), 0.0);
+        QVERIFY(openedFiles().isEmpty());
+    }
+
+    // A panel switched off in the Configuration dialog while a step
+    // measures: the run ends as "Stop test" ends it while the panels' links
+    // still exist, so the bench stops and the CP tester's outputs go to 0,
+    // whichever panel loses its links.
+    void aPanelSwitchedOffEndsTheRun_data()
+    {
+        QTest::addColumn<QString>("checkBox");
+        QTest::newRow("CP TESTER") << "checkBox_cp_tester";
+        QTest::newRow("FLOW METER") << "checkBox_cp_fm";
+        QTest::newRow("TEST BENCH") << "checkBox_tnvd";
+    }
+    void aPanelSwitchedOffEndsTheRun()
+    {
+        QFETCH(QString, checkBox);
+        Desk desk;
+        QVERIFY2(desk.isValid(), qPrintable(desk.stand->errorString()));
+        QVERIFY(desk.runIntoMeasuring(longStep()));
+        verifyDriving(desk);
+
+        whenModal<SettingsForAll>([checkBox](SettingsForAll* dialog) {
+            dialog->findChild<QCheckBox*>(checkBox)->setChecked(false);
+            dialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+        });
+        desk.window->menuBar()->actions().at(1)->menu()->actions().at(3)->trigger();
+
+        QVERIFY(!desk.cp->isRunOn());
+        QVERIFY(!desk.cp->tpTimer().isActive());
+        QVERIFY(!desk.clock->next());
+        desk.pass(100);
+        verifyRunLeftTheStand(desk.lastBenchRequest(), desk.lastTesterRequest(), true);
         QVERIFY(openedFiles().isEmpty());
     }
 
