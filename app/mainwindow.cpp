@@ -126,14 +126,35 @@ MainWindow::MainWindow(QWidget* parent)
     loadPanelSettings();
     settingsForAll = new SettingsForAll(this);
     applyDeviceSelection();
+    // The reflash command and the bench's settings command end the program
+    // at once, without the destructor.
+    setBeforeExit([this] { bringStandToRest(); });
 }
 
 MainWindow::~MainWindow()
 {
+    bringStandToRest();
+    setBeforeExit({});
     // The panels and the central widget go first: they use the style, and
     // the panels save their settings groups as they go.
     delete takeCentralWidget();
     delete ui;
+}
+
+void MainWindow::bringStandToRest()
+{
+    if (m_standAtRest)
+        return;
+    m_standAtRest = true;
+    // While the panels' links to each other still exist: the bench hears
+    // the run's stop.
+    if (cptester->isRunOn())
+        cptester->stopTest();
+    cptester->takeOutputsOff();
+    tnvd->stopMotor();
+    // The flow meter drives nothing.
+    tnvd->sendLastRequest();
+    cptester->sendLastRequest();
 }
 
 wiring::Panels MainWindow::panels() const
@@ -459,6 +480,20 @@ void MainWindow::loadPanelSettings()
     cptester->announceComPorts();
 }
 
+void MainWindow::endRunBeforeUnlinking(const QList<QWidget*>& linkedPanels)
+{
+    const bool unlinking = (linkedPanels.contains(cptester) && !settingsForAll->cptesterWindowOn)
+        || (linkedPanels.contains(cpfm) && !settingsForAll->cpfmWindowOn)
+        || (linkedPanels.contains(tnvd) && !settingsForAll->tnvdWindowOn);
+    if (!unlinking || !cptester->isRunOn())
+        return;
+    // The run drives the bench and reads the flow meter through these links:
+    // it ends while they still exist, as "Stop test" ends it, and leaves no
+    // LP regulator with a frequency.
+    cptester->stopTest();
+    cptester->takeOutputsOff();
+}
+
 void MainWindow::applyDeviceSelection()
 {
     setLanguage(settingsForAll->language);
@@ -467,6 +502,7 @@ void MainWindow::applyDeviceSelection()
     QList<QWidget*> pagesBefore;
     for (int i = 0; i < ui->tabWidget->count(); ++i)
         pagesBefore << ui->tabWidget->widget(i);
+    endRunBeforeUnlinking(pagesBefore);
     ui->tabWidget->clear();
 
     // One panel by its flag: its tab after those already in, its partners'

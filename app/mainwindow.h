@@ -57,6 +57,14 @@ public:
     // command; running it again changes nothing.
     void applyDeviceSelection();
 
+    // However the program ends: a run that is on ends as "Stop test" ends
+    // it, and each board whose link is open gets one last request with its
+    // driving outputs off (the bench's motor stopped with no speed set
+    // point; the CP tester's HP set point, LP currents, duties and PWM
+    // frequencies at 0). Runs once; the destructor and every immediate exit
+    // come here.
+    void bringStandToRest();
+
 private slots:
     void open();
     bool save();
@@ -89,6 +97,9 @@ private:
     void connectCpFmSignals();
     void connectTnvdSignals();
     void switchLanguage(int language);
+    // A panel among `linkedPanels` (those with their links made) is being
+    // switched off while a run is on: the run ends first.
+    void endRunBeforeUnlinking(const QList<QWidget*>& linkedPanels);
 
     Ui::MainWindow* ui;
 
@@ -123,4 +134,5 @@ private:
     // The language of the texts shown; until the global settings exist,
     // the one they start with.
     int m_language = 1;
+    bool m_standAtRest = false;
 };

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 QString& appDirOverride()
@@ -16,6 +17,11 @@ QString& appDirOverride()
 ExitFunction& exitFunction()
 {
     static ExitFunction fn;
+    return fn;
+}
+std::function<void()>& beforeExit()
+{
+    static std::function<void()> fn;
     return fn;
 }
 ClockFunction& clockFunction()
@@ -54,6 +60,10 @@ QString appPath(const QString& relative)
 
 void exitNow(int code)
 {
+    // Taken out before it runs: an exit on its way must not run it again.
+    const std::function<void()> prepare = std::exchange(beforeExit(), nullptr);
+    if (prepare)
+        prepare();
     if (exitFunction()) {
         exitFunction()(code);
         return;
@@ -66,6 +76,11 @@ void exitNow(int code)
 void setExitFunction(ExitFunction fn)
 {
     exitFunction() = std::move(fn);
+}
+
+void setBeforeExit(std::function<void()> fn)
+{
+    beforeExit() = std::move(fn);
 }
 
 QDateTime currentDateTime()

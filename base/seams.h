@@ -16,10 +16,14 @@ void setAppDir(const QString& dir);   // empty restores the executable's folder
 QString appPath(const QString& relative);   // appDir() + "/" + relative
 
 // Ends the program at once with `code`, without running the main window's
-// destructors (the panels then do not save their settings).
+// destructors (the panels then do not save their settings). What was set
+// with setBeforeExit runs first, once.
 void exitNow(int code);
 using ExitFunction = std::function<void(int)>;
 void setExitFunction(ExitFunction fn);   // empty restores the real exit
+// What must happen before the program ends at once, whoever ends it: the
+// main window brings the stand to rest here.
+void setBeforeExit(std::function<void()> fn);   // empty: nothing
 
 // The wall clock for report names and dates.
 QDateTime currentDateTime();

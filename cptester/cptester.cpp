@@ -14,7 +14,7 @@
 #include "testplan/testplan.h"
 #include "widgets/manometer.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QThread>
@@ -107,6 +107,7 @@ CPTester::CPTester(QWidget* parent)
     connect(&m_tpTimer, &QTimer::timeout, this, &CPTester::tp_timeout);
     m_tpBackTimer.setInterval(TestRun::kCountdownTickMs);
     connect(&m_tpBackTimer, &QTimer::timeout, this, &CPTester::tp_back_timeout);
+    m_linkClock.start();
 
     connect(exchangeTimer(), &QTimer::timeout, this, &CPTester::RxTxHandler);
     setExchangePeriod(exchangePeriodMs);
@@ -176,6 +177,9 @@ CPTester::CPTester(QWidget* parent)
     on_pushButton_check_lp2_toggled(false);
     ui->label_14->hide();
     ui->checkBox_print_graph->hide();
+
+    // The stop key reaches the panel also while one of its dialogs is up.
+    qApp->installEventFilter(this);
 }
 
 CPTester::~CPTester()
@@ -214,6 +218,36 @@ void CPTester::setCpFmButtonVisible(bool visible)
 void CPTester::keyPressEvent(QKeyEvent* event)
 {
     QWidget::keyPressEvent(event);
+}
+
+bool CPTester::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && isStopKeyInOwnDialog(watched, *static_cast<QKeyEvent*>(event))) {
+        onStopClicked();
+        return true;
+    }
+    return DevicePanel::eventFilter(watched, event);
+}
+
+bool CPTester::isStopKeyInOwnDialog(QObject* watched, const QKeyEvent& key) const
+{
+    if (key.key() != Qt::Key_F1 || (key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    const auto* widget = qobject_cast<const QWidget*>(watched);
+    if (!widget)
+        return false;
+    // The panel's own window has F1 on its Stop button; a modal dialog keeps
+    // the key from it.
+    const QWidget* dialog = widget->window();
+    if (dialog != QApplication::activeModalWidget())
+        return false;
+    // The run's boxes have no parent.
+    if (m_runBoxOpen)
+        return true;
+    for (const QWidget* w = dialog; w; w = w->parentWidget())
+        if (w == this)
+            return true;
+    return false;
 }
 
 // ---- exchange ------------------------------------------------------------
@@ -300,6 +334,20 @@ void CPTester::fetchGraphPage()
     logLine(QStringLiteral("graph"));
 }
 
+void CPTester::sendLastRequest()
+{
+    Connection* link = connection();
+    if (!link->isLinkOpen())
+        return;
+    QThread::msleep(kPauseBeforeExchangeMs);
+    if (sendRequest() < 0)
+        return;
+    // The board's answer shows it took the request; nothing is shown of it.
+    const uint8_t* data = nullptr;
+    uint16_t count = 0;
+    link->receive(data, count);
+}
+
 int CPTester::sendRequest()
 {
     // No rail pressure, no HP set point: the regulator must not start
@@ -325,6 +373,7 @@ int CPTester::readStatus()
         m_status = *reply.status;
         m_statusSinceConnect = true;
         dataValid = true;
+        m_run.testerLink.statusTaken(m_linkClock.elapsed());
         return 1;
     case CPTesterReply::NoData:
         logLine(deviceName() + QStringLiteral("[ERR] data  read"));
@@ -399,6 +448,8 @@ void CPTester::refreshView(bool)
 
 void CPTester::set_fl1_flow(const QString& flow)
 {
+    // The flow meter sends its flows with every status that passed its checks.
+    m_run.meterLink.statusTaken(m_linkClock.elapsed());
     ui->fl1_flow_in->setText(flow);
     // A flow with a decimal part reads as no whole number: the bar shows 0.
     ui->progressBar_flow1->setValue(flow.toInt());
@@ -406,6 +457,7 @@ void CPTester::set_fl1_flow(const QString& flow)
 
 void CPTester::set_fl2_flow(const QString& flow)
 {
+    m_run.meterLink.statusTaken(m_linkClock.elapsed());
     ui->fl2_flow_in->setText(flow);
     ui->progressBar_flow2->setValue(flow.toInt());
 }
@@ -591,6 +643,11 @@ void CPTester::tnvd_con_state(int code)
 
 void CPTester::cpfm_con_state(int code)
 {
+    // What the flow meter's panel shows of its link, for the run's checks.
+    if (code == LinkCode::Connected)
+        m_run.meterLink.setLinkShownLost(false);
+    else if (code == LinkCode::NotConnected || code == LinkCode::Disconnecting)
+        m_run.meterLink.setLinkShownLost(true);
     handlePartnerCode(partnerButton3(), code, LinkCode::Partner3On, LinkCode::Partner3Off);
 }
 

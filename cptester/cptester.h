@@ -13,6 +13,7 @@
 #include "link/devicepanel.h"
 #include "tnvd/movingaverage.h"
 
+#include <QElapsedTimer>
 #include <QSize>
 #include <QTimer>
 #include <optional>
@@ -123,6 +124,19 @@ public:
     // countdown's one-second timer.
     const QTimer& tpTimer() const { return m_tpTimer; }
     const QTimer& tpBackTimer() const { return m_tpBackTimer; }
+
+    // "Stop test": a run that is on ends, the stand rests as the run leaves
+    // it (motor stopped, LP and HP set points at 0) and a check sweep stops.
+    void stopTest();
+
+    // ---- the end of the program -------------------------------------------------
+
+    // HP set point, LP currents, duties and PWM frequencies at 0 in the
+    // request and its controls, and no check sweep driving a duty.
+    void takeOutputsOff();
+    // One exchange with the request as it stands, when the link is open:
+    // the last the board gets before its link closes.
+    void sendLastRequest();
 
 signals:
     void connectSignal();
@@ -240,6 +254,9 @@ private slots:
     void on_pushButton_prot_tp_clicked();
 
 protected:
+    // F1 in one of the panel's own dialogs, or in a box of the run, stops
+    // the stand as it does in the panel: the dialog holds the keys meanwhile.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void onConnected() override;
     void onDisconnected() override;
@@ -299,6 +316,10 @@ private:
     void refuseStep(int row);
     // A failed check: 0 when the operator carries on, 1 when the tick ends.
     int stepError(const QString& text);
+    // A board the step reads has gone quiet or shows its link lost: the
+    // error box; true when the tick ends.
+    bool stepBoardLost();
+    bool isStopKeyInOwnDialog(QObject* watched, const QKeyEvent& key) const;
 
     void listPlan();
     void applyPlanModes();
@@ -353,6 +374,8 @@ private:
     bool m_compact = false;
 
     TestRun m_run;
+    // When the boards' statuses came, for the run's link checks.
+    QElapsedTimer m_linkClock;
     QTimer m_tpTimer;
     QTimer m_tpBackTimer;
     // One of the run's boxes is open: ticks that come meanwhile are not run.

@@ -110,6 +110,9 @@ void CPTester::connectManualControls()
         connect(radio, &QRadioButton::clicked, this, &CPTester::source2Changed);
     for (QRadioButton* radio : {ui->rb_12, ui->rb_24})
         connect(radio, &QRadioButton::clicked, this, &CPTester::onPowerChanged);
+    // A plan or the run checks the supply buttons too: the supply sent is
+    // always the one shown, not only after a click.
+    connect(ui->rb_24, &QRadioButton::toggled, this, &CPTester::onPowerChanged);
     for (QPushButton* reset : {ui->fl1_resetButton, ui->fl2_resetButton})
         connect(reset, &QPushButton::clicked, this, &CPTester::onResetClicked);
 }
@@ -335,6 +338,25 @@ void CPTester::switchSweepsOff()
 {
     ui->pushButton_check_lp1->setChecked(false);
     ui->pushButton_check_lp2->setChecked(false);
+}
+
+void CPTester::takeOutputsOff()
+{
+    switchSweepsOff();
+    ui->hp_pressure_out->setValue(0);
+    m_request.hpPressure = 0;
+    for (QSlider* slider : {ui->lp1_current_out, ui->lp2_current_out, ui->lp1_skvaj_out, ui->lp2_skvaj_out})
+        slider->setValue(0);
+    m_request.lp1Current = 0;
+    m_request.lp2Current = 0;
+    m_request.lp1Duty = 0;
+    m_request.lp2Duty = 0;
+    ui->lp1_currentLcdNum->display(0);
+    ui->lp2_currentLcdNum->display(0);
+    ui->edit_freq->setValue(0);
+    m_request.hpPwm = 0;
+    m_request.lp1Pwm = 0;
+    m_request.lp2Pwm = 0;
 }
 
 void CPTester::sweepStep(int regulator, double amps)

@@ -191,7 +191,14 @@ void CPTester::on_pushButton_start_tp_clicked()
 
 void CPTester::on_pushButton_stop_tp_clicked()
 {
+    stopTest();
+}
+
+void CPTester::stopTest()
+{
     endRunSafely();
+    // A check sweep would go on raising its regulator's duty.
+    switchSweepsOff();
     emit cpt_stop();
 }
 
@@ -262,6 +269,8 @@ void CPTester::tp_start(int mode)
         refuseStep(row);
         return;
     }
+    // The first step's time shows from the start, as each later step's does.
+    ui->spinBox_tp_timer->setValue(m_run.step.stepTime);
     ui->doubleSpinBox_t_temp1->setValue(info.value(PlanInfoEntry::swapPressure).toInt());
     ui->doubleSpinBox_t_temp2->setValue(info.value(PlanInfoEntry::reversePressure).toInt());
     showFlowLimits();
@@ -319,6 +328,16 @@ int CPTester::stepError(const QString& text)
     endRunSafely();
     printResult(text);
     return 1;
+}
+
+bool CPTester::stepBoardLost()
+{
+    // Every panel takes its link-check period from the one shared record,
+    // so the flow meter's is this panel's too.
+    m_run.testerLink.setLinkShownLost(!isConnected());
+    const std::optional<QString> error
+        = m_run.linkCheck(language, m_linkClock.elapsed(), linkCheckTimer()->interval());
+    return error && stepError(*error);
 }
 
 // ---- the ticks -------------------------------------------------------------------
@@ -406,7 +425,7 @@ void CPTester::prepareStep()
 void CPTester::startBench()
 {
     setStateLabel(TestRun::StartBench);
-    m_run.results.clear(m_run.runRow);
+    m_run.beginStepResults();
     markStepRow(m_run.runRow);
     greyFlowBars();
     sendStepToBench();
@@ -458,6 +477,8 @@ void CPTester::checkLpSetup()
 {
     using CPTesterReadings::lpCurrentAmps;
     setStateLabel(TestRun::CheckLp);
+    if (stepBoardLost())
+        return;
     // Cancel carries on as if the check had passed, so LP2 is still checked.
     if (const auto error = m_run.lp1SetupCheck(language, lpCurrentAmps(m_status.lp1Current)); error && stepError(*error))
         return;
@@ -469,6 +490,8 @@ void CPTester::checkLpSetup()
 void CPTester::setHp()
 {
     setStateLabel(TestRun::SetHp);
+    if (stepBoardLost())
+        return;
     ui->hp_pressure_out->setValue(barFromMpa(m_run.step.hpMpa));
     // Through the spin box, so the set point stays within its range.
     m_request.hpPressure = uint16_t(ui->hp_pressure_out->value());
@@ -478,6 +501,8 @@ void CPTester::setHp()
 void CPTester::checkHpSetup()
 {
     setStateLabel(TestRun::CheckHp);
+    if (stepBoardLost())
+        return;
     if (const auto error = m_run.hpSetupCheck(language, m_measuredHp, ui->hp_pressure_out->value());
         error && stepError(*error))
         return;
@@ -490,6 +515,9 @@ void CPTester::checkHpSetup()
 
 void CPTester::measure()
 {
+    // No measuring without the boards the step reads.
+    if (stepBoardLost())
+        return;
     if (m_run.measuringBegins()) {
         m_run.beginMeasuring();
         ui->pushButton->setEnabled(true);

@@ -62,6 +62,11 @@ QString measuringError(int language, const QString& what)
     return errorPrefix(language) + what;
 }
 
+QString linkLostError(int language, const QString& boardName)
+{
+    return RunTexts::linkLostPrefix.pick(language) + boardName;
+}
+
 QString limitColour(double value, double max, double min)
 {
     if (min <= value && value <= max)

@@ -39,6 +39,10 @@ QString lp2SetupError(int language, double set, double measured);
 QString hpSetupError(int language, int measured, int set);
 // The measuring checks' texts: the prefix and "HP", "lp1" or "lp2".
 QString measuringError(int language, const QString& what);
+// A board whose readings a step uses went quiet or shows its link lost:
+// "Link lost: " and the board's name as its tab shows it ("CP TESTER",
+// "FLOW METER").
+QString linkLostError(int language, const QString& boardName);
 
 // The style-sheet colour of a flow: green within [min, max] (both
 // included), red outside.

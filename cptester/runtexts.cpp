@@ -15,6 +15,7 @@ const PlanText allStepsTitle{"All steps completed", "Тест планы про�
 const PlanText allStepsText{"All steps completed", "Все тест планы пройдены", "Tutte le prove sono completate"};
 const PlanText errorTitle{"Error", "Error", "Error"};
 const PlanText errorPrefix{"Can't set ", "Не могу выставить ", "Impossibile impostare "};
+const PlanText linkLostPrefix{"Link lost: ", "Потеряна связь: ", "Connessione persa: "};
 const PlanText waitTitle{"Result didn't printed", "Результат не напечатан", "Il risultato non è stato stampato"};
 const PlanText waitText{"Please wait for testplan end or terminate current test",
                         "Дождитесь окончания теста или остановите тест",

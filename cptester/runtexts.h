@@ -24,6 +24,7 @@ extern const PlanText allStepsTitle;       // "All steps completed"
 extern const PlanText allStepsText;        // the report's result text after a whole run
 extern const PlanText errorTitle;          // "Error", the failed check's box
 extern const PlanText errorPrefix;         // "Can't set "
+extern const PlanText linkLostPrefix;      // "Link lost: ", the board's name follows
 extern const PlanText waitTitle;           // "Result didn't printed": a run is on
 extern const PlanText waitText;
 // A run stopped because its plan went away, and a start without a plan.

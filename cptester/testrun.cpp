@@ -140,6 +140,36 @@ std::optional<QString> TestRun::lp2MeasuringCheck(int language, double measured)
     return runcheck::measuringError(language, QStringLiteral("lp2"));
 }
 
+bool TestRun::stepReadsFlows() const
+{
+    return step.flow1Min != 0 || step.flow1Max != 0 || step.flow2Min != 0 || step.flow2Max != 0;
+}
+
+std::optional<TestRun::Board> TestRun::lostBoard(qint64 nowMs, int linkCheckPeriodMs) const
+{
+    if (testerLink.isLost(nowMs, linkCheckPeriodMs))
+        return Board::CpTester;
+    if (stepReadsFlows() && meterLink.isLost(nowMs, linkCheckPeriodMs))
+        return Board::FlowMeter;
+    return std::nullopt;
+}
+
+std::optional<QString> TestRun::linkCheck(int language, qint64 nowMs, int linkCheckPeriodMs) const
+{
+    const std::optional<Board> lost = lostBoard(nowMs, linkCheckPeriodMs);
+    if (!lost)
+        return std::nullopt;
+    return runcheck::linkLostError(language, *lost == Board::CpTester ? QStringLiteral("CP TESTER")
+                                                                       : QStringLiteral("FLOW METER"));
+}
+
+void TestRun::beginStepResults()
+{
+    results.clear(runRow);
+    m_testerStatusKept = testerLink.statusCount();
+    m_meterStatusKept = meterLink.statusCount();
+}
+
 void TestRun::beginMeasuring()
 {
     measuringStarted = true;
@@ -151,9 +181,15 @@ void TestRun::record(double hp, double flow1, double flow2)
     StepResult* result = results.entry(runRow);
     if (!result)
         return;
-    result->hpResult = hp;
-    result->flow1Result = flow1;
-    result->flow2Result = flow2;
+    if (testerLink.statusCount() != m_testerStatusKept) {
+        result->hpResult = hp;
+        m_testerStatusKept = testerLink.statusCount();
+    }
+    if (meterLink.statusCount() != m_meterStatusKept) {
+        result->flow1Result = flow1;
+        result->flow2Result = flow2;
+        m_meterStatusKept = meterLink.statusCount();
+    }
     result->flow1Checked = step.flow1Min != 0 || step.flow1Max != 0;
     result->flow2Checked = step.flow2Min != 0 || step.flow2Max != 0;
 }

@@ -6,6 +6,7 @@
 // carries out what it decides on its form, its request and its signals;
 // tests drive it tick by tick without waiting.
 
+#include "cptester/boardwatch.h"
 #include "cptester/runchecks.h"
 #include "cptester/teststep.h"
 
@@ -102,14 +103,35 @@ public:
     std::optional<QString> lp1MeasuringCheck(int language, double measured) const;
     std::optional<QString> lp2MeasuringCheck(int language, double measured) const;
 
+    // ---- the boards whose readings a step uses ------------------------------
+
+    // The CP tester's board, whose rail pressure and currents every step
+    // checks, and the flow meter, whose flows a step with flow limits reads.
+    enum class Board { CpTester, FlowMeter };
+    BoardWatch testerLink;
+    BoardWatch meterLink;
+
+    // The step has a limit for flow 1 or flow 2.
+    bool stepReadsFlows() const;
+    // The first board the step reads that is lost at `nowMs`, if any.
+    std::optional<Board> lostBoard(qint64 nowMs, int linkCheckPeriodMs) const;
+    // Its error text: checks and measuring cannot go on without it.
+    std::optional<QString> linkCheck(int language, qint64 nowMs, int linkCheckPeriodMs) const;
+
     // ---- measuring ----------------------------------------------------------
 
+    // Step `runRow` begins: its results are forgotten, and only readings
+    // its boards send from here on can become its results.
+    void beginStepResults();
     // The countdown of the state before has run out: measuring begins now
     // and lasts the step time.
     bool measuringBegins() const { return countdown == 0 && !measuringStarted; }
     void beginMeasuring();
     // Keeps the last readings of the step; a flow counts as checked while
-    // the step has a limit for it.
+    // the step has a limit for it. A reading is kept only when its board
+    // has sent a status since the step began and since the reading was
+    // last kept: what a board showed before it went quiet never becomes a
+    // result after it.
     void record(double hp, double flow1, double flow2);
     // A negative step time (a damaged plan file) has no seconds to count
     // down: such a step measures once, as one of no time.
@@ -125,6 +147,9 @@ private:
 
     TestPlanSteps m_steps;
     TestPlanInfo m_info;
+    // The boards' status counts when their readings were last kept.
+    quint64 m_testerStatusKept = 0;
+    quint64 m_meterStatusKept = 0;
     bool m_on = false;
     quint64 m_generation = 0;
 };

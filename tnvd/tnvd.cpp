@@ -213,6 +213,19 @@ void Tnvd::sendRequest()
     connection()->send(m_request.encode());
 }
 
+void Tnvd::sendLastRequest()
+{
+    Connection* link = connection();
+    if (!link->isLinkOpen())
+        return;
+    QThread::msleep(kPauseBeforeExchangeMs);
+    sendRequest();
+    // The bench's answer shows it took the request; nothing is shown of it.
+    const uint8_t* data = nullptr;
+    uint16_t count = 0;
+    link->receive(data, count);
+}
+
 bool Tnvd::serialLinkOpen() const
 {
     return connection()->isSerialLinkOpen();
@@ -426,6 +439,12 @@ void Tnvd::stopInvertor()
                        static_cast<QWidget*>(ui->toolButton_RpmDec), static_cast<QWidget*>(ui->toolButton_RpmInc)})
         w->setEnabled(false);
     m_request.run = 0;
+}
+
+void Tnvd::stopMotor()
+{
+    stopInvertor();
+    setRpm(0);
 }
 
 void Tnvd::directionChanged()

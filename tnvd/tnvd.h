@@ -55,6 +55,13 @@ public:
     // The running mean of the measured speed over `window` exchanges.
     double movingAverage(double sample, int window);
 
+    // The motor stopped as the Stop button stops it, and no speed set
+    // point, in the request the bench gets next.
+    void stopMotor();
+    // One exchange with the request as it stands, when the link is open:
+    // the last the bench gets before its link closes.
+    void sendLastRequest();
+
     // The texts of 0 English, 1 Russian, 2 Italian, also in the settings
     // dialog; another code is stored and changes no text.
     void setLanguage(int language);

@@ -729,6 +729,34 @@ private slots:
         QVERIFY(allFinite(plot->graph(1)));
     }
 
+    // "Stop test" switches a running sweep off as F1 does: the duty it was
+    // raising goes back to 0 with the next exchange.
+    void stopTestSwitchesTheSweepOff_data()
+    {
+        QTest::addColumn<int>("regulator");
+        QTest::newRow("LP1") << 1;
+        QTest::newRow("LP2") << 2;
+    }
+    void stopTestSwitchesTheSweepOff()
+    {
+        QFETCH(int, regulator);
+        Desk d;
+        CPTester& p = d.panel();
+        LpSweep& sweep = regulator == 1 ? p.lp1Sweep() : p.lp2Sweep();
+        QPushButton* check = d.widget<QPushButton>(regulator == 1 ? "pushButton_check_lp1" : "pushButton_check_lp2");
+        const int dutyAt = regulator == 1 ? 10 : 20;
+        check->click();
+        for (int i = 0; i < 60; ++i)
+            d.rig.exchange();
+        QVERIFY(d.sent().mid(dutyAt, 2) != QByteArray(2, '\0'));
+
+        d.click("pushButton_stop_tp");
+        QVERIFY(!sweep.isActive());
+        QVERIFY(!check->isChecked());
+        QVERIFY(d.plot(regulator)->isHidden());
+        QCOMPARE(d.sent().mid(dutyAt, 2), QByteArray(2, '\0'));
+    }
+
     // A run switches a running sweep off and holds both Check buttons until
     // it ends; the stop button switches the sweeps off too.
     void runsAndStopsSwitchTheSweepsOff()

@@ -1,14 +1,17 @@
 // The run's decisions without widgets: the tolerances a run starts with, the
 // HP check in real arithmetic, the LP checks (LP2 held to 0.1 A while
 // measuring), the error texts in every language, the flow colours and bars,
-// the flow-limit label texts, and the run's labels and box texts with their
-// English fallback.
+// the flow-limit label texts, the run's labels and box texts with their
+// English fallback, and which board a step has lost and which of its
+// readings become results.
 
 #include "support/testsupport.h"
 
+#include "cptester/boardwatch.h"
 #include "cptester/runchecks.h"
 #include "cptester/runtexts.h"
 #include "cptester/teststep.h"
+#include "cptester/testrun.h"
 #include "runfixtures.h"
 
 using namespace runcheck;
@@ -95,6 +98,11 @@ private slots:
         QTest::newRow("Italian") << measuringError(2, "HP") << "Impossibile impostare HP";
         QTest::newRow("unknown code speaks English") << measuringError(7, "lp2") << "Can't set lp2";
         QTest::newRow("negative code too") << errorPrefix(-1) << "Can't set ";
+        QTest::newRow("link lost") << linkLostError(0, "CP TESTER") << "Link lost: CP TESTER";
+        QTest::newRow("link lost, Russian") << linkLostError(1, "FLOW METER")
+                                            << QString::fromUtf8("Потеряна связь: FLOW METER");
+        QTest::newRow("link lost, Italian") << linkLostError(2, "CP TESTER") << "Connessione persa: CP TESTER";
+        QTest::newRow("link lost, unknown code") << linkLostError(5, "FLOW METER") << "Link lost: FLOW METER";
     }
     void errorTexts()
     {
@@ -194,6 +202,114 @@ private slots:
         if (shown)
             QCOMPARE(*shown, label);
         QCOMPARE(RunTexts::countdownLabel(5), QStringLiteral("Time 5"));
+    }
+
+    // ---- the boards a step reads -------------------------------------------------
+
+    // A board is lost once no status has passed its checks for longer than
+    // the link-check period (500 ms here), or while its panel shows its
+    // link lost.
+    void boardWatch_data()
+    {
+        QTest::addColumn<QList<int>>("statusesAt");
+        QTest::addColumn<bool>("shownLost");
+        QTest::addColumn<int>("now");
+        QTest::addColumn<bool>("lost");
+        QTest::newRow("never heard from") << QList<int>{} << false << 0 << true;
+        QTest::newRow("a status just now") << QList<int>{1000} << false << 1000 << false;
+        QTest::newRow("a whole period since") << QList<int>{1000} << false << 1500 << false;
+        QTest::newRow("a moment longer") << QList<int>{1000} << false << 1501 << true;
+        QTest::newRow("a later status renews it") << QList<int>{1000, 1400} << false << 1900 << false;
+        QTest::newRow("shown lost though it just answered") << QList<int>{1000} << true << 1000 << true;
+    }
+    void boardWatch()
+    {
+        QFETCH(QList<int>, statusesAt);
+        QFETCH(bool, shownLost);
+        QFETCH(int, now);
+        QFETCH(bool, lost);
+        BoardWatch board;
+        for (int at : statusesAt)
+            board.statusTaken(at);
+        board.setLinkShownLost(shownLost);
+        QCOMPARE(board.isLost(now, 500), lost);
+        QCOMPARE(board.statusCount(), quint64(statusesAt.size()));
+    }
+
+    // The CP tester counts for every step, the flow meter only for a step
+    // with a limit for one of its flows.
+    void lostBoard_data()
+    {
+        QTest::addColumn<int>("limitedFlow");   // 0 none, 1 or 2
+        QTest::addColumn<bool>("testerQuiet");
+        QTest::addColumn<bool>("meterQuiet");
+        QTest::addColumn<bool>("meterShownLost");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("both answer") << 1 << false << false << false << QString();
+        QTest::newRow("the CP tester quiet") << 0 << true << false << false << "Link lost: CP TESTER";
+        QTest::newRow("the flow meter quiet, flow 1 limited") << 1 << false << true << false << "Link lost: FLOW METER";
+        QTest::newRow("the flow meter quiet, flow 2 limited") << 2 << false << true << false << "Link lost: FLOW METER";
+        QTest::newRow("the flow meter quiet, no flow limits") << 0 << false << true << false << QString();
+        QTest::newRow("the flow meter shown lost") << 2 << false << false << true << "Link lost: FLOW METER";
+        QTest::newRow("both quiet: the CP tester first") << 1 << true << true << false << "Link lost: CP TESTER";
+    }
+    void lostBoard()
+    {
+        QFETCH(int, limitedFlow);
+        QFETCH(bool, testerQuiet);
+        QFETCH(bool, meterQuiet);
+        QFETCH(bool, meterShownLost);
+        QFETCH(QString, error);
+        TestRun run;
+        if (limitedFlow == 1)
+            run.step.flow1Max = 12;
+        if (limitedFlow == 2)
+            run.step.flow2Min = 4;
+        run.testerLink.statusTaken(testerQuiet ? 0 : 9000);
+        run.meterLink.statusTaken(meterQuiet ? 0 : 9700);
+        run.meterLink.setLinkShownLost(meterShownLost);
+        const std::optional<QString> shown = run.linkCheck(0, 10000, 5000);
+        QCOMPARE(shown.value_or(QString()), error);
+    }
+
+    // A reading becomes the step's result only when its board has sent a
+    // status since the step began and since the reading was last kept: what
+    // a quiet board showed last is never measured again.
+    void onlyNewReadingsBecomeResults()
+    {
+        TestRun run;
+        run.step.flow1Min = 8;
+        run.step.flow1Max = 12;
+        run.runRow = 2;
+        run.testerLink.statusTaken(0);
+        run.meterLink.statusTaken(0);
+        run.beginStepResults();
+
+        run.record(1600, 10.8, 5.4);   // both boards quiet since the step began
+        StepResult result = run.results.at(2);
+        QCOMPARE(result.hpResult, 0.0);
+        QCOMPARE(result.flow1Result, 0.0);
+        QVERIFY(result.flow1Checked);
+        QVERIFY(!result.flow2Checked);
+
+        run.testerLink.statusTaken(100);
+        run.record(1600, 10.8, 5.4);
+        result = run.results.at(2);
+        QCOMPARE(result.hpResult, 1600.0);
+        QCOMPARE(result.flow1Result, 0.0);
+
+        run.meterLink.statusTaken(150);
+        run.record(1590, 10.9, 5.5);
+        result = run.results.at(2);
+        QCOMPARE(result.hpResult, 1600.0);
+        QCOMPARE(result.flow1Result, 10.9);
+        QCOMPARE(result.flow2Result, 5.5);
+
+        run.record(1500, 20, 20);   // nothing new from either board
+        result = run.results.at(2);
+        QCOMPARE(result.hpResult, 1600.0);
+        QCOMPARE(result.flow1Result, 10.9);
+        QCOMPARE(result.flow2Result, 5.5);
     }
 
     void boxTextsFallBackToEnglish_data()

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <algorithm>
 
@@ -36,7 +37,9 @@ const QString kPrintQuestion = QStringLiteral("Print result?");
 
 // The CP tester panel on its board, the pump turning, and the run's clock;
 // every wait lets the stand exchange as the polling would (at most 40 polls
-// a wait: the averages then hold only the newest readings).
+// a wait: the averages then hold only the newest readings), and the flow
+// meter report the flows it reported last (a test sets them with
+// set_fl1_flow and set_fl2_flow).
 struct Stand {
     Rig rig{false};
     std::unique_ptr<RunClock> clock;
@@ -63,7 +66,17 @@ struct Stand {
             rig.exchange();
     }
 
-    void standFor(int ms) { exchanges(std::clamp(ms / 100, 1, 40)); }
+    void standFor(int ms)
+    {
+        exchanges(std::clamp(ms / 100, 1, 40));
+        meterReports();
+    }
+
+    void meterReports()
+    {
+        panel().set_fl1_flow(child<QLabel>(panel(), "fl1_flow_in")->text());
+        panel().set_fl2_flow(child<QLabel>(panel(), "fl2_flow_in")->text());
+    }
 
     QPushButton* button(const char* name) { return child<QPushButton>(panel(), name); }
 
@@ -770,6 +783,67 @@ private slots:
         QCOMPARE(titles().mid(1, 2), (QStringList{"All steps completed", kPrintQuestion}));
     }
 
+    // The step-time box shows the first step's time as soon as a run
+    // starts, from the start button or from Next, as it does for each later
+    // step.
+    void theFirstStepsTimeShowsFromTheStart_data()
+    {
+        QTest::addColumn<bool>("fromNext");
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("the start button") << false << 7;
+        QTest::newRow("Next") << true << 3;
+    }
+    void theFirstStepsTimeShowsFromTheStart()
+    {
+        QFETCH(bool, fromNext);
+        QFETCH(int, seconds);
+        Stand s;
+        CPTester& p = s.panel();
+        p.takePlan({customStep("first", 1, 7), customStep("second", 2, 3)}, runfixtures::info());
+        auto* stepTime = child<QSpinBox>(p, "spinBox_tp_timer");
+        stepTime->setValue(99);
+        answerBoxes();
+        s.button(fromNext ? "pushButton_tp_next" : "pushButton_start_tp")->click();
+        QVERIFY(p.isRunOn());
+        QCOMPARE(stepTime->value(), seconds);
+        QCOMPARE(p.testRun().step.stepTime, seconds);
+    }
+
+    // A plan that checks the 24 V button itself, as it is opened or as its
+    // run starts, sends 24 V: the request's supply bit follows the button as
+    // after a click. A plain plan opened afterwards goes back to 12 V.
+    void theSupplySentIsTheSupplyShown_data()
+    {
+        QTest::addColumn<QStringList>("testTypes");
+        QTest::addColumn<bool>("twelveClicked");
+        QTest::addColumn<bool>("volts24");
+        QTest::newRow("CR/CP2") << QStringList{"CR/CP2 R"} << false << true;
+        QTest::newRow("CR/CP2 with 12 V clicked before the start") << QStringList{"CR/CP2 R"} << true << true;
+        QTest::newRow("a plain plan after a CR/CP2 one") << QStringList{"CR/CP2 R", "CP1 R"} << false << false;
+    }
+    void theSupplySentIsTheSupplyShown()
+    {
+        QFETCH(QStringList, testTypes);
+        QFETCH(bool, twelveClicked);
+        QFETCH(bool, volts24);
+        Stand s;
+        CPTester& p = s.panel();
+        for (const QString& type : testTypes)
+            p.takePlan({customStep("step", 1, 1)}, runfixtures::info("0445010001", type));
+        if (twelveClicked) {
+            child<QRadioButton>(p, "rb_12")->click();
+            QCOMPARE(s.requestNow().at(26) & 0x01, 0);
+        } else {
+            QCOMPARE(bool(s.requestNow().at(26) & 0x01), volts24);
+        }
+        answerBoxes();
+        s.button("pushButton_start_tp")->click();
+        QVERIFY(s.clock->runUntilState(4));
+        QCOMPARE(child<QRadioButton>(p, "rb_24")->isChecked(), volts24);
+        QCOMPARE(bool(s.requestNow().at(26) & 0x01), volts24);
+        p.onStopClicked();
+    }
+
     // ---- moving between steps ----------------------------------------------------------
 
     void previousAndNext()
@@ -881,9 +955,14 @@ private slots:
     // measured and kept, and the run ends with the report's question.
     void aPlanOfOneHundredFiftyStepsRunsToItsEnd()
     {
+        // The CP tester answers once and is not polled meanwhile, for
+        // speed: its link-check period outlasts the run. The flow meter
+        // reports at every tick.
+        sharedDeviceConfig().connectCheckTimeout = 60000;
         Stand s;
         CPTester& p = s.panel();
-        s.clock->standRuns = nullptr;
+        s.exchanges(1);
+        s.clock->standRuns = [&s](int) { s.meterReports(); };
         p.takePlan(customPlan(150, 0, {{48, "0"}, {104, "0"}, {15, "0"}}), runfixtures::info());
         child<QCheckBox>(p, "checkBox_autotest")->setChecked(true);
         p.set_fl1_flow(QStringLiteral("10.8"));
@@ -915,7 +994,8 @@ private slots:
         // The HP0 bit and the duty modes wait for the start: a summary of
         // four entries or more clears them again unless it is CR/CP2.
         QTest::newRow("HP0") << "HP0-1" << "R" << 0 << true << false;
-        QTest::newRow("CR/CP2") << "PLAN2" << "CR/CP2 L" << 0x6 << false << true;
+        // With the 24 V supply it shows.
+        QTest::newRow("CR/CP2") << "PLAN2" << "CR/CP2 L" << 0x7 << false << true;
     }
     void openingAPlanThroughTheChooser()
     {

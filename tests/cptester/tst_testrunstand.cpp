@@ -3,7 +3,9 @@
 // through the chooser, the start and every step's end answered, the run's
 // ticks played by the test instead of waited for, and the PDF report read
 // back and held against what the boards produced. A worn pump that fails a
-// check, and the bench's stop button pressed while a box is open.
+// check, and the bench's stop button pressed while a box is open; a panel
+// switched off, the stop key and the stop button while the CP graph is up,
+// and a board that falls silent, each in the middle of a step.
 
 #include "runrig.h"
 #include "reportchecks.h"
@@ -12,15 +14,21 @@
 #include "testplan/chooserdriver.h"
 
 #include "app/mainwindow.h"
+#include "app/settingsforall.h"
 #include "base/seams.h"
 #include "cpfm/cpfm.h"
 #include "cptester/runtexts.h"
 #include "link/deviceconfig.h"
+#include "testplan/cpgraph.h"
 #include "testplan/planfile.h"
 #include "testplan/testplan.h"
 #include "tnvd/tnvd.h"
 
+#include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -137,8 +145,67 @@ struct Desk {
 
     void click(const char* name) { child<QPushButton>(*cp, name)->click(); }
 
+    // The payload of the last request a board received.
+    QByteArray lastBenchRequest() { return stand->reports(bench).last().mid(3, 34); }
+    QByteArray lastTesterRequest() { return stand->reports(tester).last().mid(3, 54); }
+
+    // Opens the plan, starts it and plays it into the measuring of its
+    // first step.
+    bool runIntoMeasuring(const TestPlanSteps& plan)
+    {
+        cp->takePlan(plan, runfixtures::info());
+        click("pushButton_start_tp");
+        return clock->runUntilState(TestRun::Measuring) && clock->next() && clock->next()
+            && cp->testRun().measuringStarted;
+    }
+
     QString pick(const LanguageText& text) const { return text.pick(cp->languageCode()); }
 };
+
+// The bench's motor: run (byte 0) and speed set point (bytes 2, 3).
+QByteArray benchDrive(const QByteArray& request)
+{
+    return request.left(1) + request.mid(2, 2);
+}
+
+// The CP tester's outputs: HP set point and PWM (bytes 0 to 5), LP1 PWM,
+// duty and current (6 to 13), LP2 PWM, duty and current (16 to 23).
+QByteArray testerDrive(const QByteArray& request)
+{
+    return request.mid(0, 14) + request.mid(16, 8);
+}
+
+// The step the stand tests below run: 60 s at 160 MPa and 1500 rev/min,
+// LP1 1.25 A, LP2 0.8 A, flows 10 ± 2 and 5 ± 1.
+TestPlanSteps longStep()
+{
+    return {customStep("long", 1, 60, {{117, "PUMP3"}, {118, "R"}})};
+}
+
+// The boards driven as the step's measuring has them.
+void verifyDriving(Desk& d)
+{
+    d.pass(100);
+    QCOMPARE(d.stand->value(d.bench, "run").value_or(-1), 1.0);
+    QCOMPARE(d.stand->value(d.bench, "rpmSetpoint").value_or(-1), 1500.0);
+    QCOMPARE(d.stand->value(d.tester, "hpPressure").value_or(-1), 1600.0);
+    QCOMPARE(d.stand->value(d.tester, "lp1Current").value_or(-1), 125.0);
+}
+
+// The stand as a run leaves it, in the last requests its boards received:
+// the motor stopped with no speed set point, no HP set point, no LP current
+// or duty; with `noFrequencies` no PWM frequency either.
+void verifyRunLeftTheStand(const QByteArray& bench, const QByteArray& tester, bool noFrequencies)
+{
+    QCOMPARE(benchDrive(bench).toHex(' '), QByteArray(3, '\0').toHex(' '));
+    if (noFrequencies) {
+        QCOMPARE(testerDrive(tester).toHex(' '), QByteArray(22, '\0').toHex(' '));
+        return;
+    }
+    QCOMPARE(tester.mid(0, 2), QByteArray(2, '\0'));
+    QCOMPARE(tester.mid(10, 4), QByteArray(4, '\0'));
+    QCOMPARE(tester.mid(20, 4), QByteArray(4, '\0'));
+}
 
 } // namespace
 
@@ -267,6 +334,136 @@ private slots:
         QCOMPARE(desk.stand->value(desk.tester, "lp1Current").value_or(-1), 0.0);
         QCOMPARE(desk.stand->value(desk.tester, "lp2Current").value_or(-1), 0.0);
         QVERIFY(openedFiles().isEmpty());
+    }
+
+    // A panel switched off in the Configuration dialog while a step
+    // measures: the run ends as "Stop test" ends it while the panels' links
+    // still exist, so the bench stops and the CP tester's outputs go to 0,
+    // whichever panel loses its links.
+    void aPanelSwitchedOffEndsTheRun_data()
+    {
+        QTest::addColumn<QString>("checkBox");
+        QTest::newRow("CP TESTER") << "checkBox_cp_tester";
+        QTest::newRow("FLOW METER") << "checkBox_cp_fm";
+        QTest::newRow("TEST BENCH") << "checkBox_tnvd";
+    }
+    void aPanelSwitchedOffEndsTheRun()
+    {
+        QFETCH(QString, checkBox);
+        Desk desk;
+        QVERIFY2(desk.isValid(), qPrintable(desk.stand->errorString()));
+        QVERIFY(desk.runIntoMeasuring(longStep()));
+        verifyDriving(desk);
+
+        whenModal<SettingsForAll>([checkBox](SettingsForAll* dialog) {
+            dialog->findChild<QCheckBox*>(checkBox)->setChecked(false);
+            dialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+        });
+        desk.window->menuBar()->actions().at(1)->menu()->actions().at(3)->trigger();
+
+        QVERIFY(!desk.cp->isRunOn());
+        QVERIFY(!desk.cp->tpTimer().isActive());
+        QVERIFY(!desk.clock->next());
+        desk.pass(100);
+        verifyRunLeftTheStand(desk.lastBenchRequest(), desk.lastTesterRequest(), true);
+        QVERIFY(openedFiles().isEmpty());
+    }
+
+    // While the CP graph dialog is up (Plot HP during the measuring), the
+    // stop key and the bench's stop button stop the stand and the run at
+    // once, not when the dialog closes.
+    void stoppedWhileTheGraphIsUp_data()
+    {
+        QTest::addColumn<bool>("stopKey");
+        QTest::newRow("F1") << true;
+        QTest::newRow("the bench's stop button") << false;
+    }
+    void stoppedWhileTheGraphIsUp()
+    {
+        QFETCH(bool, stopKey);
+        Desk desk;
+        QVERIFY2(desk.isValid(), qPrintable(desk.stand->errorString()));
+        QVERIFY(desk.runIntoMeasuring(longStep()));
+        verifyDriving(desk);
+
+        bool stoppedUnderTheDialog = false;
+        QByteArray benchUnderTheDialog;
+        QByteArray testerUnderTheDialog;
+        whenModal<CPGraph>([&](CPGraph* dialog) {
+            if (stopKey) {
+                QTest::keyClick(dialog, Qt::Key_F1);
+            } else {
+                desk.stand->setInput(desk.bench, "stop", 1);
+                desk.tnvd->RxTxHandler();
+            }
+            stoppedUnderTheDialog = !desk.cp->isRunOn() && !desk.cp->tpTimer().isActive();
+            desk.stand->setInput(desk.bench, "stop", 0);
+            desk.pass(100);
+            benchUnderTheDialog = desk.lastBenchRequest();
+            testerUnderTheDialog = desk.lastTesterRequest();
+            dialog->accept();
+        });
+        desk.click("pushButton");
+        QVERIFY(stoppedUnderTheDialog);
+        verifyRunLeftTheStand(benchUnderTheDialog, testerUnderTheDialog, false);
+        QVERIFY(!desk.clock->next());
+        QVERIFY(openedFiles().isEmpty());
+    }
+
+    // A board the step reads falls silent while it measures: once a whole
+    // link-check period has passed without a status from it, the step ends
+    // through the error box naming the board, the stand rests, and the
+    // report carries the box's text as its result.
+    void aBoardFallsSilentWhileMeasuring_data()
+    {
+        QTest::addColumn<bool>("testerSilent");
+        QTest::addColumn<QString>("board");
+        QTest::newRow("the CP tester") << true << "CP TESTER";
+        QTest::newRow("the flow meter") << false << "FLOW METER";
+    }
+    void aBoardFallsSilentWhileMeasuring()
+    {
+        QFETCH(bool, testerSilent);
+        QFETCH(QString, board);
+        Desk desk;
+        QVERIFY2(desk.isValid(), qPrintable(desk.stand->errorString()));
+        CPTester& p = *desk.cp;
+        // "Потеряна связь: " on the Russian panel.
+        const QString error = desk.pick(RunTexts::linkLostPrefix) + board;
+        const QString question = desk.pick(RunTexts::printQuestion);
+        boxes().decide = [question](const ShownBox& box) -> std::optional<int> {
+            if (box.request.title == question)
+                return QMessageBox::Yes;
+            return std::nullopt;
+        };
+        QVERIFY(desk.runIntoMeasuring(longStep()));
+        verifyDriving(desk);
+        const StepResult before = p.testRun().results.at(0);
+        QCOMPARE(before.hpResult, 1600.0);
+        QCOMPARE(before.flow1Result, 10.8);
+
+        desk.stand->fault(testerSilent ? desk.tester : desk.meter, SIMSTAND_FAULT_SILENCE, -1);
+        QElapsedTimer silence;
+        silence.start();
+        while (p.isRunOn() && silence.elapsed() < 60000)
+            QVERIFY(desk.clock->next());
+        QVERIFY(!p.isRunOn());
+        // Not before the board had been quiet for a whole period.
+        QVERIFY(silence.elapsed() > sharedDeviceConfig().connectCheckTimeout);
+
+        QStringList errors;
+        for (const ShownBox& box : boxes().shown)
+            if (box.request.title == QLatin1String("Error"))
+                errors << box.request.text;
+        QCOMPARE(errors, QStringList{error});
+        QCOMPARE(p.testRun().results.at(0).flow1Result, before.flow1Result);
+        desk.pass(100);
+        verifyRunLeftTheStand(desk.lastBenchRequest(), desk.lastTesterRequest(), false);
+        const QString pdf = desk.dir.filePath("testplan_result/testplan_result_11_02_2020_14_05_09.pdf");
+        QCOMPARE(openedFiles(), QStringList{pdf});
+        const QString text = reportchecks::layoutText(pdf);
+        QVERIFY2(reportchecks::hasText(text, error), qPrintable(text));
+        QVERIFY2(!reportchecks::hasText(text, desk.pick(RunTexts::allStepsText)), qPrintable(text));
     }
 };
 
