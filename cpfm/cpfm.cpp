@@ -301,6 +301,21 @@ void CPFm::onDisconnected()
     m_statusSinceConnect = false;
 }
 
+void CPFm::onLinkLost()
+{
+    showNoReadings();
+}
+
+void CPFm::showNoReadings()
+{
+    // The form's own text for a label that has had no reading yet.
+    const QString none = QStringLiteral("----");
+    for (QLabel* label : {ui->fl1_flow_in, ui->fl1_flow_in_2, ui->fl1_middleflow_in, ui->fl1_middleflow_in_2,
+                          ui->fl1_temperat_in, ui->fl2_flow_in, ui->fl2_flow_in_2, ui->fl2_middleflow_in,
+                          ui->fl2_middleflow_in_2, ui->fl2_temperat_in})
+        label->setText(none);
+}
+
 void CPFm::tnvd_con_state(int code)
 {
     handlePartnerCode(partnerButton2(), code, LinkCode::Partner2On, LinkCode::Partner2Off);

@@ -102,6 +102,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void onConnected() override;
     void onDisconnected() override;
+    void onLinkLost() override;
 
 private:
     void exchange();
@@ -118,6 +119,8 @@ private:
         QLabel* temperature;
     };
     void showChannel(const ChannelLabels& labels, const cpfm::FlowTexts& texts, int16_t temperature);
+    // Every value label of both channels shows that it holds no reading.
+    void showNoReadings();
     void showNotConnected();
 
     Ui::CPFm* ui;

@@ -617,6 +617,15 @@ void CPTester::onDisconnected()
     m_statusSinceConnect = false;
 }
 
+void CPTester::onLinkLost()
+{
+    // The readings' own text for "nothing to show"; the gauge keeps its
+    // needle, a reading of 0 would read as a rail without pressure.
+    for (QLabel* reading : {ui->label_rp2, ui->hp_skvaj_in, ui->lp1_current_in, ui->lp1_skvaj_in, ui->lp2_current_in,
+                            ui->lp2_skvaj_in, ui->hp_pressure_in})
+        reading->setText(QStringLiteral("---"));
+}
+
 void CPTester::onDisconnectTimeout()
 {
     logLine(QStringLiteral("cp tester disconnect timeout"));

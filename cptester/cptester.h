@@ -260,6 +260,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void onConnected() override;
     void onDisconnected() override;
+    void onLinkLost() override;
     void onDisconnectTimeout() override;
     void onConnectionToggled(bool on) override;
     void onPartnerDisconnectRequest() override;

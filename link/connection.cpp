@@ -126,6 +126,7 @@ int Connection::openLink()
             return -3;
         }
         m_uartProt = uart;
+        connect(uart, &UartProt::portLost, this, &Connection::linkLost);
     }
     logLine(QStringLiteral("PORT: OPEN"));
     return 1;
@@ -161,6 +162,16 @@ void Connection::closeLink()
         m_uartProt = nullptr;
         logLine(QStringLiteral("RS232: CLOSED"));
     }
+}
+
+bool Connection::isLinkLost() const
+{
+    return m_uartProt && !m_uartProt->isPortOpen();
+}
+
+QString Connection::openPortName() const
+{
+    return m_uartProt ? m_uartProt->portName() : QString();
 }
 
 int Connection::send(const uint8_t* data, int length)

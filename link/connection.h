@@ -71,6 +71,12 @@ public:
     // Whether the link open now is a serial one, whatever the interface
     // choice says (it may have changed since the link was opened).
     bool isSerialLinkOpen() const { return m_uartProt != nullptr; }
+    // Whether the open serial link's port was closed because its far end
+    // went away: the link carries nothing until it is opened anew (linkLost()
+    // tells when it happens).
+    bool isLinkLost() const;
+    // The serial port the open link was opened on; empty on USB or closed.
+    QString openPortName() const;
 
     // The test bench's settings block; the pointer lives as long as the
     // Connection.
@@ -117,6 +123,11 @@ public slots:
     // Closing the dialog, by any way, reopens the link with the choices
     // just made.
     void done(int result) override;
+
+signals:
+    // The open serial link's port was closed because its far end went away;
+    // emitted from the event loop, never inside an exchange.
+    void linkLost();
 
 private:
     static QString resolvedPath(const QString& path);

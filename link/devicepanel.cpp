@@ -60,6 +60,14 @@ DevicePanel::DevicePanel(QWidget* parent, int disconnectPeriodMs)
     connect(m_disconnectTimer, &QTimer::timeout, this, &DevicePanel::disconnect_timeout);
 }
 
+void DevicePanel::setConnection(Connection* connection)
+{
+    m_connection = connection;
+    // Queued: the port is closed from the event loop, and by the time this
+    // runs the link may have been closed or opened anew.
+    connect(connection, &Connection::linkLost, this, &DevicePanel::serialLinkLost, Qt::QueuedConnection);
+}
+
 void DevicePanel::setLinkButtons(QAbstractButton* own, QAbstractButton* partner2, QAbstractButton* partner3)
 {
     m_linkButton = own;
@@ -178,6 +186,21 @@ void DevicePanel::on_buttConnect_2_toggled(bool on)
 void DevicePanel::on_buttConnect_3_toggled(bool on)
 {
     emit con_state(on ? LinkCode::Partner3On : LinkCode::Partner3Off);
+}
+
+void DevicePanel::serialLinkLost()
+{
+    if (!m_connection || !m_connection->isLinkLost())
+        return;
+    logLine(deviceName() + QStringLiteral("[ERR] COM port lost: ") + m_connection->openPortName());
+    dataValid = false;
+    onLinkLost();
+    // As a failed connect ends: through the button when it is on, so that
+    // one click opens the link again.
+    if (m_linkButton && m_linkButton->isChecked())
+        m_linkButton->setChecked(false);
+    else
+        disconnectLink();
 }
 
 void DevicePanel::handlePartnerCode(QAbstractButton* button, int code, int connectCode, int disconnectCode)

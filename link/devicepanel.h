@@ -40,7 +40,9 @@
 // - reconnectAfterFailedExchange(): disconnectLink(), the bounded pause, connectionToggled(true).
 // - runExchangeGuarded(fn): "Error 1"/"Error 2" through the fatal seam when an exception escapes.
 // - hooks: onConnected(), onDisconnected(), onDisconnectTimeout(), onConnectionToggled(bool),
-//   onPartnerDisconnectRequest() (default disconnectLink()).
+//   onPartnerDisconnectRequest() (default disconnectLink()), onLinkLost().
+// - serialLinkLost(): a serial port whose far end went away is a lost link
+//   (dataValid cleared, link down, button off), for every panel alike.
 // - seams for tests: setReconnectPauseMs(ms), setFatalHandler(fn).
 
 #include "link/abstractdevice.h"
@@ -142,9 +144,16 @@ public slots:
     // The partner buttons ask their partners to connect or disconnect.
     void on_buttConnect_2_toggled(bool on);
     void on_buttConnect_3_toggled(bool on);
+    // The serial port closed because its far end went away: the link is
+    // lost as a USB link is when its board stops answering. One log line
+    // names the port; the readings are no longer current; the link goes
+    // down with its button off, and its partners hear code 3 from the
+    // disconnect timer. A click on the link button opens it again.
+    void serialLinkLost();
 
 protected:
-    void setConnection(Connection* connection) { m_connection = connection; }
+    // Also has a serial port that vanishes treated as a lost link.
+    void setConnection(Connection* connection);
     void setLinkButtons(QAbstractButton* own, QAbstractButton* partner2, QAbstractButton* partner3);
     void setExchangePeriod(int ms);
     void setLinkCheckPeriod(int ms);
@@ -165,6 +174,7 @@ protected:
     virtual void onDisconnected() {}         // link closed, before code 0 goes out
     virtual void onDisconnectTimeout() {}    // before code 3 goes out
     virtual void onConnectionToggled(bool) {}   // first thing in connectionToggled
+    virtual void onLinkLost() {}             // the readings shown are no longer current
     virtual void onPartnerDisconnectRequest() { disconnectLink(); }
 
 private:

@@ -42,16 +42,32 @@ int UartProt::open(const QString& portName)
         return -2;
     }
     m_port = port;
+    m_portName = portName;
     // A port whose far end is gone (an adapter pulled out, a hung-up line)
     // reports a read error at every turn of the event loop, which then never
     // rests. Such a port is closed: from then on the link sends and reads
     // nothing, as with any dead line, until it is opened again. Closed from
     // the event loop, never inside the port's own notification.
-    connect(port, &QSerialPort::errorOccurred, port, [port](QSerialPort::SerialPortError error) {
+    connect(port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
         if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError)
-            QMetaObject::invokeMethod(port, &QSerialPort::close, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, &UartProt::closeVanishedPort, Qt::QueuedConnection);
     });
     return 0;
+}
+
+void UartProt::closeVanishedPort()
+{
+    // The errors come in bursts: only the first finds the port open.
+    if (!m_port || !m_port->isOpen())
+        return;
+    m_frame.clear();
+    m_port->close();
+    emit portLost();
+}
+
+bool UartProt::isPortOpen() const
+{
+    return m_port && m_port->isOpen();
 }
 
 void UartProt::close()

@@ -21,6 +21,12 @@ public:
     int open(const QString& portName);
     void close();
 
+    // The name the port was opened with.
+    QString portName() const { return m_portName; }
+    // Whether the port is open; false once it was closed because its far end
+    // went away, until the link is made anew.
+    bool isPortOpen() const;
+
     // Sends `length` payload bytes as one frame: the number of bytes the port
     // took, or -1.
     int write(const uint8_t* data, uint8_t length);
@@ -33,10 +39,17 @@ public:
     // How long a reply is gathered.
     static constexpr int replyWindowMs = 30;
 
+signals:
+    // The port was closed because its far end went away (an adapter pulled
+    // out, a line hung up). Emitted once, from the event loop.
+    void portLost();
+
 private:
+    void closeVanishedPort();
     void releasePort();
     bool frameChecks(const QByteArray& frame) const;
 
     QSerialPort* m_port = nullptr;
+    QString m_portName;
     QByteArray m_frame;
 };

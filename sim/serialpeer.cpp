@@ -85,7 +85,27 @@ void SerialPeer::stop()
 
 bool SerialPeer::lineSettings(termios& settings) const
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_slave >= 0 && tcgetattr(m_slave, &settings) == 0;
+}
+
+bool SerialPeer::vanished() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_vanished;
+}
+
+// Both ends of the pair close on our side: the host's port, still open on
+// the slave, reads a hang-up from now on.
+void SerialPeer::hangUp()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (int* fd : {&m_master, &m_slave}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
+    m_vanished = true;
 }
 
 void SerialPeer::wake()
@@ -226,6 +246,15 @@ void SerialPeer::serve()
             if (n > 0)
                 takeBytes(Bytes(buffer, buffer + n));
         }
+        bool vanishing = false;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            vanishing = m_vanishing;
+        }
+        if (vanishing) {
+            hangUp();
+            return;
+        }
     }
 }
 
@@ -322,6 +351,9 @@ void SerialPeer::answerFrame(const Bytes& frame)
             break;
         }
         case Reply::Silent:
+            break;
+        case Reply::Vanish:
+            m_vanishing = true;
             break;
         }
         if (!m_held.empty())

@@ -31,6 +31,9 @@ public:
         Pieces,       // `param` pieces: the first now, each next one the
                       // hold time (setHoldMs) after the one before, as a
                       // USB-serial adapter delivers a frame
+        Vanish,       // no reply: the far end goes away for good as the
+                      // request arrives (an adapter pulled out mid-exchange);
+                      // the host's port then reads a hang-up
     };
 
     // Without a board the peer answers as an EchoBoard.
@@ -71,6 +74,9 @@ public:
     int answered() const;
     // Bytes that never formed a frame with a good CRC.
     Bytes garbage() const;
+    // Whether the far end went away (Reply::Vanish); a peer that vanished
+    // stays gone, a new one takes its place.
+    bool vanished() const;
 
     Board& board() { return *m_board; }
     // The line settings the host left on the port (speed, bits, parity,
@@ -83,6 +89,7 @@ private:
     void answerFrame(const Bytes& frame);
     void writeAll(const Bytes& bytes);
     void wake();
+    void hangUp();
 
     std::unique_ptr<Board> m_board;
     int m_master = -1;
@@ -107,6 +114,8 @@ private:
     std::vector<Bytes> m_frames;
     Bytes m_garbage;
     int m_answered = 0;
+    bool m_vanishing = false;
+    bool m_vanished = false;
 };
 
 } // namespace sim

@@ -16,6 +16,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -24,6 +25,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 struct hid_device_ {
     int device = 0;
@@ -60,6 +62,8 @@ struct SimDevice {
 
     std::vector<Bytes> reports;
     int reads = 0;
+    std::vector<double> reportTimes;   // monotonic seconds, one per report
+    std::vector<double> readTimes;     // and one per read
     int openHandles = 0;
     bool lastNonblocking = false;
 };
@@ -70,6 +74,11 @@ struct Stand {
     int nextNumber = 1;
     bool configured = false;
 };
+
+double monotonicSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 Stand& stand()
 {
@@ -387,6 +396,7 @@ int hid_send_feature_report(hid_device* dev, const unsigned char* data, size_t l
             return -1;
         const Bytes sent(data, data + length);
         device.reports.push_back(sent);
+        device.reportTimes.push_back(monotonicSeconds());
         exchange(device, sent);
         return int(length);
     });
@@ -398,6 +408,7 @@ int hid_get_feature_report(hid_device* dev, unsigned char* data, size_t length)
         return -1;
     return withHandle(dev, [&](SimDevice& device) {
         ++device.reads;
+        device.readTimes.push_back(monotonicSeconds());
         if (device.pendingLength < 0)
             return -1;
         const size_t count = std::min({length, size_t(device.pendingLength), device.pending.size()});
@@ -543,12 +554,34 @@ int simstand_read_count(int device)
     return found ? found->reads : -1;
 }
 
+static int timeOf(int device, int index, double* seconds, std::vector<double> SimDevice::*times)
+{
+    auto lock = lockStand();
+    SimDevice* found = findDevice(device);
+    if (!found || !seconds || index < 0 || index >= int(((*found).*times).size()))
+        return -1;
+    *seconds = ((*found).*times)[size_t(index)];
+    return 0;
+}
+
+int simstand_report_time(int device, int index, double* seconds)
+{
+    return timeOf(device, index, seconds, &SimDevice::reportTimes);
+}
+
+int simstand_read_time(int device, int index, double* seconds)
+{
+    return timeOf(device, index, seconds, &SimDevice::readTimes);
+}
+
 void simstand_clear_log(int device)
 {
     auto lock = lockStand();
     if (SimDevice* found = findDevice(device)) {
         found->reports.clear();
         found->reads = 0;
+        found->reportTimes.clear();
+        found->readTimes.clear();
     }
 }
 

@@ -71,6 +71,12 @@ int simstand_report_count(int device);
 int simstand_report(int device, int index, unsigned char* buffer, int size);
 /* How many feature-report reads the board was asked for. */
 int simstand_read_count(int device);
+/* When the board received report `index` and when read `index` was asked
+ * for (both from 0, reads counted as simstand_read_count counts them), in
+ * seconds of the monotonic clock, the one std::chrono::steady_clock reads.
+ * 0, or -1 for no such report or read. */
+int simstand_report_time(int device, int index, double* seconds);
+int simstand_read_time(int device, int index, double* seconds);
 void simstand_clear_log(int device);
 
 /* How many handles are open on the device, and whether the last one opened

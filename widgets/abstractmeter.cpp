@@ -10,8 +10,8 @@ namespace {
 // A narrower range cannot be told apart on a dial.
 constexpr double kNarrowestRange = 0.00001;
 
-// A range end is taken only when the range is wide enough and a scale can
-// be fitted to it.
+// A range end is taken only when the range is wide enough and its scale
+// can be held in doubles.
 bool canShow(double minimum, double maximum)
 {
     return std::isfinite(minimum) && std::isfinite(maximum) && maximum - minimum > kNarrowestRange

@@ -41,9 +41,9 @@ public:
     double scaleMinimum() const { return m_min; }
     double scaleMaximum() const { return m_max; }
 
-    // A range end is taken only when the range stays wider than 0.00001,
-    // the end is finite and a scale can be fitted to the range (see
-    // fitScaleRange); otherwise nothing changes. The other numbers are
+    // A range end is taken when it is finite and the range stays wider than
+    // 0.00001, unless the scale fitted to the range would reach beyond the
+    // largest double (see fitScaleRange); otherwise nothing changes. The other numbers are
     // taken only when finite: a NaN or an infinity changes nothing.
     void setMinimum(double minimum);
     void setMaximum(double maximum);

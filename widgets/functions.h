@@ -20,9 +20,12 @@ struct FittedScale {
 //
 // The bounds are taken as the decimals they print as (2.5, 0.1) and the work
 // is done in whole counts of one decimal unit, so 0.35 * 8 is 2.8 and not a
-// hair off. Empty when a bound is not finite, when maximum does not exceed
-// minimum, and for ranges no gauge shows: an end beyond 1e16 in magnitude,
-// or digits (of an end or of the scale's step) finer than 1e-18.
+// hair off. Every finite range gets its scale, in bounded time: a range with
+// an end beyond 1e16 in magnitude is fitted divided by the power of ten that
+// brings both ends within 1e16 (its base unit grows by that power), and
+// digits finer than 1e-18 are rounded away from the range. Empty only when a
+// bound is not finite, when maximum does not exceed minimum, or when an end
+// of the fitted scale lies beyond the largest double.
 std::optional<FittedScale> fitScaleRange(double minimum, double maximum);
 
 // The nine labels of an eight-step scale from `low` to `high`, as the dial

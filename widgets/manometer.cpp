@@ -36,6 +36,21 @@ int wholeTowardZero(double value)
     return int(std::clamp(value, -1.0e9, 1.0e9));
 }
 
+// How far the needle turns from the scale's start. Not held to the scale: a
+// reading off the scale points past its ends. Whole turns are left out
+// (exactly, with fmod), so a reading however far off keeps a finite angle and
+// the needle stays drawn where those turns would have left it. Worked in
+// quarters, so that neither the span nor the distance to the reading can
+// overflow, whatever doubles they are.
+double needleDegrees(double value, double low, double high)
+{
+    const double span = high / 4 - low / 4;
+    if (!(span > 0))
+        return 0;
+    const double turn = span * 360 / kScaleSweepDegrees;
+    return std::fmod(value / 4 - low / 4, turn) / span * kScaleSweepDegrees;
+}
+
 } // namespace
 
 ManoMeter::ManoMeter(QWidget* parent)
@@ -187,8 +202,7 @@ void ManoMeter::drawNeedle(QPainter& painter)
     painter.rotate(kScaleStartDegrees);
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::black);
-    // Not held to the scale: a reading off the scale points past its ends.
-    painter.rotate((m_value - m_min) * kScaleSweepDegrees / (m_max - m_min));
+    painter.rotate(needleDegrees(m_value, m_min, m_max));
     painter.drawPath(needle);
     painter.drawEllipse(-10, -10, 20, 20);
     painter.restore();

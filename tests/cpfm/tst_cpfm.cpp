@@ -518,6 +518,38 @@ private slots:
         QCOMPARE(stand->value(board, "writes").value_or(-1), 1.0);
     }
 
+    // Only the word 1 says the meter took the write: any other value,
+    // whichever of its bytes holds a 1, leaves the write pending, and the
+    // next request carries it again.
+    void anAcknowledgementOtherThanOneLeavesTheWritePending_data()
+    {
+        QTest::addColumn<int>("acknowledgement");
+        QTest::newRow("0") << 0;
+        QTest::newRow("2") << 2;
+        QTest::newRow("1 in the high byte") << 0x0100;
+        QTest::newRow("1 in the low byte, more in the high") << 0x0101;
+        QTest::newRow("65535") << 0xFFFF;
+    }
+    void anAcknowledgementOtherThanOneLeavesTheWritePending()
+    {
+        QFETCH(int, acknowledgement);
+        QVERIFY(stand->setInput(board, "acknowledge", 0));
+        auto fm = makePanel();
+        fm->requestCalibrationWrite(distinctCalibration());
+        QVERIFY(stand->queueReply(board, handMadeStatus(uint16_t(acknowledgement))));
+        tick(*fm);
+        QCOMPARE(fm->status().acknowledgement, uint16_t(acknowledgement));
+        QCOMPARE(fm->request().command, uint16_t(1));
+
+        stand->clearLog(board);
+        QVERIFY(stand->queueReply(board, handMadeStatus(1)));
+        tick(*fm);
+        QCOMPARE(stand->reports(board).size(), 1);
+        QCOMPARE(stand->reports(board).first().mid(3, 28).toHex(' '),
+                 (QByteArray::fromHex("0100") + kCalibrationWireBytes).toHex(' '));
+        QCOMPARE(fm->request().command, uint16_t(0));
+    }
+
     void anAcknowledgementWithNothingPendingLeavesZero()
     {
         auto fm = makePanel();

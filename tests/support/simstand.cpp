@@ -3,6 +3,7 @@
 #include "testsupport.h"
 
 #include <QFile>
+#include <chrono>
 
 namespace korvanetest {
 
@@ -38,6 +39,8 @@ SimStand::SimStand(const TempAppDir& dir)
     m_reportCount = resolve<decltype(m_reportCount)>("simstand_report_count");
     m_report = resolve<decltype(m_report)>("simstand_report");
     m_readCount = resolve<decltype(m_readCount)>("simstand_read_count");
+    m_reportTime = resolve<decltype(m_reportTime)>("simstand_report_time");
+    m_readTime = resolve<decltype(m_readTime)>("simstand_read_time");
     m_clearLog = resolve<decltype(m_clearLog)>("simstand_clear_log");
     m_openHandles = resolve<decltype(m_openHandles)>("simstand_open_handles");
     m_nonblocking = resolve<decltype(m_nonblocking)>("simstand_nonblocking");
@@ -136,6 +139,30 @@ QList<QByteArray> SimStand::reports(int device)
 int SimStand::readCount(int device)
 {
     return m_valid ? m_readCount(device) : -1;
+}
+
+QList<double> SimStand::times(int device, decltype(&simstand_report_time) timeOf)
+{
+    QList<double> all;
+    double seconds = 0;
+    for (int i = 0; m_valid && timeOf(device, i, &seconds) == 0; ++i)
+        all << seconds;
+    return all;
+}
+
+QList<double> SimStand::reportTimes(int device)
+{
+    return times(device, m_reportTime);
+}
+
+QList<double> SimStand::readTimes(int device)
+{
+    return times(device, m_readTime);
+}
+
+double SimStand::now()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 void SimStand::clearLog(int device)

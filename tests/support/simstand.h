@@ -55,6 +55,11 @@ public:
     // Every feature report the board received, in order.
     QList<QByteArray> reports(int device);
     int readCount(int device);
+    // When each report arrived and each read was asked for, in seconds of
+    // the monotonic clock; now() reads the same clock.
+    QList<double> reportTimes(int device);
+    QList<double> readTimes(int device);
+    static double now();
     void clearLog(int device);
     int openHandles(int device);
     bool isNonblocking(int device);
@@ -65,6 +70,7 @@ public:
 private:
     template <class Fn>
     Fn resolve(const char* name);
+    QList<double> times(int device, decltype(&simstand_report_time) timeOf);
 
     QLibrary m_library;
     bool m_valid = false;
@@ -83,6 +89,8 @@ private:
     decltype(&simstand_report_count) m_reportCount = nullptr;
     decltype(&simstand_report) m_report = nullptr;
     decltype(&simstand_read_count) m_readCount = nullptr;
+    decltype(&simstand_report_time) m_reportTime = nullptr;
+    decltype(&simstand_read_time) m_readTime = nullptr;
     decltype(&simstand_clear_log) m_clearLog = nullptr;
     decltype(&simstand_open_handles) m_openHandles = nullptr;
     decltype(&simstand_nonblocking) m_nonblocking = nullptr;

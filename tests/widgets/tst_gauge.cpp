@@ -142,6 +142,68 @@ private slots:
         }
     }
 
+    // Whole-number ranges with ends in the millions, on both sides of zero,
+    // against the fitting loops: their walk over the steps runs long
+    // (25,000 steps for 1,000,000 to 99,300,000), but the fit is the same.
+    void fitScaleFitsRangesInTheMillions_data()
+    {
+        QTest::addColumn<qint64>("minimum");
+        QTest::addColumn<qint64>("maximum");
+        QTest::newRow("1,000,000 to 99,300,000") << qint64(1000000) << qint64(99300000);
+        QTest::newRow("7,364,389 to 23,869,203") << qint64(7364389) << qint64(23869203);
+        QTest::newRow("19,386,751 to 86,564,851") << qint64(19386751) << qint64(86564851);
+        QTest::newRow("across zero") << qint64(-4628101) << qint64(72180068);
+        QTest::newRow("across zero, wide") << qint64(-51063642) << qint64(98074756);
+        QTest::newRow("below zero") << qint64(-87592167) << qint64(-71831467);
+        QTest::newRow("below zero, top reaching zero") << qint64(-79915822) << qint64(-3307194);
+        QTest::newRow("below zero, narrow") << qint64(-37449974) << qint64(-10830594);
+    }
+    void fitScaleFitsRangesInTheMillions()
+    {
+        QFETCH(qint64, minimum);
+        QFETCH(qint64, maximum);
+        const ReferenceScale expected = referenceFit(minimum * kOne, maximum * kOne);
+        const std::optional<FittedScale> scale = fitScaleRange(double(minimum), double(maximum));
+        QVERIFY(scale);
+        QCOMPARE(scale->low, fromMillionths(expected.low));
+        QCOMPARE(scale->high, fromMillionths(expected.high));
+        QCOMPARE(scale->step, fromMillionths(expected.step));
+    }
+
+    // Random whole-number ranges with ends in the millions: every one gets
+    // a scale of eight whole steps of 5 that covers it, sits as high as it
+    // can, and (counted from zero) no step 5 smaller would cover it.
+    void fitScaleTakesEveryRangeInTheMillions()
+    {
+        QRandomGenerator random(20230923);
+        for (int round = 0; round < 20000; ++round) {
+            qint64 minimum = qint64(random.bounded(200000000)) - 100000000;
+            qint64 maximum = qint64(random.bounded(200000000)) - 100000000;
+            if (minimum > maximum)
+                std::swap(minimum, maximum);
+            if (maximum - minimum < 40)
+                continue;
+            const QByteArray what = QByteArray::number(minimum) + " .. " + QByteArray::number(maximum);
+            const std::optional<FittedScale> scale = fitScaleRange(double(minimum), double(maximum));
+            QVERIFY2(scale, what);
+            const qint64 low = qint64(scale->low);
+            const qint64 high = qint64(scale->high);
+            const qint64 step = qint64(scale->step);
+            QVERIFY2(double(low) == scale->low && double(high) == scale->high && double(step) == scale->step, what);
+            QVERIFY2(step > 0 && step % 5 == 0 && high - low == 8 * step, what);
+            QVERIFY2(low <= minimum && high >= maximum, what);
+            QVERIFY2(minimum < low + step, what);
+            if (maximum >= 0) {
+                QVERIFY2(low % step == 0, what);
+                const qint64 finer = step - 5;
+                if (8 * finer >= maximum - minimum) {
+                    const qint64 top = finer * ((maximum + finer - 1) / finer);
+                    QVERIFY2(top - 8 * finer > minimum, what);
+                }
+            }
+        }
+    }
+
     void fitScaleRefusesWhatItCannotFit_data()
     {
         const double inf = std::numeric_limits<double>::infinity();
@@ -239,7 +301,7 @@ private slots:
         QTest::newRow("NaN minimum") << true << std::numeric_limits<double>::quiet_NaN();
         QTest::newRow("minus infinite minimum") << true << -std::numeric_limits<double>::infinity();
         QTest::newRow("infinite maximum") << false << std::numeric_limits<double>::infinity();
-        QTest::newRow("maximum beyond any gauge") << false << 1e300;
+        QTest::newRow("maximum whose scale passes the largest double") << false << DBL_MAX;
     }
     void rangeEndsThatWouldEmptyTheRangeAreIgnored()
     {
@@ -255,6 +317,43 @@ private slots:
         QCOMPARE(gauge.scaleMinimum(), 0.0);
         QCOMPARE(gauge.scaleMaximum(), 320.0);
         QVERIFY(!gauge.backgroundDirty());
+    }
+
+    // Every finite range wider than 0.00001 whose scale fits in doubles is
+    // taken, each end by its own setter, and the dial shows its scale.
+    void rangesWithAScaleAreTaken_data()
+    {
+        QTest::addColumn<double>("minimum");
+        QTest::addColumn<double>("maximum");
+        QTest::newRow("1,000,000 to 99,300,000") << 1e6 << 99.3e6;
+        QTest::newRow("millions below zero") << -99.3e6 << -1e6;
+        QTest::newRow("narrow, far from zero") << 1e15 << 1e15 + 1e9;
+        QTest::newRow("zero to 1e300") << 0.0 << 1e300;
+        QTest::newRow("just wider than 0.00001") << 2.0 << 2.0000101;
+    }
+    void rangesWithAScaleAreTaken()
+    {
+        QFETCH(double, minimum);
+        QFETCH(double, maximum);
+        CountingManoMeter gauge;
+        gauge.grab();
+        // In the order that never leaves the range empty on the way.
+        if (minimum < gauge.maximum()) {
+            gauge.setMinimum(minimum);
+            gauge.setMaximum(maximum);
+        } else {
+            gauge.setMaximum(maximum);
+            gauge.setMinimum(minimum);
+        }
+        QCOMPARE(gauge.minimum(), minimum);
+        QCOMPARE(gauge.maximum(), maximum);
+        const std::optional<FittedScale> scale = fitScaleRange(minimum, maximum);
+        QVERIFY(scale);
+        QCOMPARE(gauge.scaleMinimum(), scale->low);
+        QCOMPARE(gauge.scaleMaximum(), scale->high);
+        QVERIFY(gauge.backgroundDirty());
+        gauge.grab();
+        QCOMPARE(gauge.renders, 2);
     }
 
     void setValueEmitsItsOwnTypeFirst_data()
@@ -423,6 +522,42 @@ private slots:
             else
                 QVERIFY2(grey > 150, qPrintable(QStringLiteral("%1: %2").arg(i).arg(grey)));
         }
+    }
+
+    // A reading however far off the scale leaves the needle drawn: its hub
+    // black at the centre and its blade crossing a ring around it, where
+    // nothing else on the dial is black.
+    void aReadingFarOffTheScaleKeepsTheNeedle_data()
+    {
+        QTest::addColumn<double>("maximum");
+        QTest::addColumn<double>("value");
+        QTest::newRow("just past the end") << 300.0 << 330.0;
+        QTest::newRow("1e308") << 300.0 << 1e308;
+        QTest::newRow("-1e308") << 300.0 << -1e308;
+        QTest::newRow("largest double") << 300.0 << DBL_MAX;
+        QTest::newRow("lowest double") << 300.0 << -DBL_MAX;
+        QTest::newRow("1e308 on the kbar scale") << 2.5 << 1e308;
+    }
+    void aReadingFarOffTheScaleKeepsTheNeedle()
+    {
+        QFETCH(double, maximum);
+        QFETCH(double, value);
+        ManoMeter gauge;
+        gauge.resize(335, 335);
+        gauge.setMaximum(maximum);
+        gauge.setValue(value);
+        const QImage image = gauge.grab().toImage();
+        const auto black = [&](int x, int y) {
+            const QColor c = image.pixelColor(x, y);
+            return std::max({c.red(), c.green(), c.blue()}) < 80;
+        };
+        QVERIFY(black(167, 167));
+        int blade = 0;
+        for (int i = 0; i < 720; ++i) {
+            const double a = i * M_PI / 360;
+            blade += black(qRound(167 + 50 * std::cos(a)), qRound(167 + 50 * std::sin(a))) ? 1 : 0;
+        }
+        QVERIFY2(blade >= 2, qPrintable(QString::number(blade)));
     }
 
     // The green band runs from the nominal and the red one from the

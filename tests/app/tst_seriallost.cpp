@@ -1,0 +1,220 @@
+// The whole program with its three boards on serial lines, each line's port
+// named by a link that a test can point at a new line, as udev's
+// /dev/serial/by-id links do. One board's line dies in the middle of an
+// exchange, as an adapter pulled from its socket: that panel loses its link
+// as a USB panel does when its board stops answering, its partners see it
+// go, and a click on its link button brings it back once the board is there
+// again under the same name.
+
+#include "assemblychecks.h"
+#include "panels/panelchecks.h"
+
+#include "boards/cpfmboard.h"
+#include "boards/cptesterboard.h"
+#include "boards/tnvdboard.h"
+#include "cpfm/cpfm.h"
+#include "cptester/cptester.h"
+#include "link/connection.h"
+#include "link/deviceconfig.h"
+#include "serialpeer.h"
+#include "tnvd/tnvd.h"
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <array>
+#include <memory>
+
+using namespace korvanetest;
+using namespace assembly;
+using namespace panelcheck;
+
+namespace {
+
+// Long enough that no tick runs but those a test asks for.
+constexpr int kNoTicks = 600000;
+// The partners hear code 3 within the disconnect period (3000 ms at most).
+constexpr int kWaitMs = 20000;
+
+enum Board { Bench, Meter, Tester };
+
+std::unique_ptr<sim::SerialPeer> startLine(int board)
+{
+    std::unique_ptr<sim::Board> model;
+    if (board == Bench)
+        model = std::make_unique<sim::TnvdBoard>();
+    else if (board == Meter)
+        model = std::make_unique<sim::CPFmBoard>();
+    else
+        model = std::make_unique<sim::CPTesterBoard>();
+    auto line = std::make_unique<sim::SerialPeer>(std::move(model));
+    return line->start() ? std::move(line) : nullptr;
+}
+
+struct SerialStand {
+    SerialStand()
+        : dir(selection(true, true, true, 0))
+    {
+        for (int board : {Bench, Meter, Tester}) {
+            lines[size_t(board)] = startLine(board);
+            if (!lines[size_t(board)] || !pointPortAtLine(board))
+                return;
+        }
+        dir.write("config.ini", dir.read("config.ini")
+                                    + "[TNVD]\nCHECKBOX_USB_OR_COM_1=true\nCHECKBOX_USB_OR_COM_2=true\n"
+                                      "CHECKBOX_USB_OR_COM_3=true\nCHECKBOX_COM_TNVD="
+                                    + portName(Bench).toUtf8() + "\nCHECKBOX_COM_CPFM=" + portName(Meter).toUtf8()
+                                    + "\nCHECKBOX_COM_CPTESTER=" + portName(Tester).toUtf8() + "\n");
+        window = std::make_unique<MainWindow>();
+        panels = {window->tnvdPanel(), window->cpfmPanel(), window->cptesterPanel()};
+        for (DevicePanel* panel : panels)
+            panel->exchangeTimer()->setInterval(kNoTicks);
+    }
+
+    bool ready() const { return window != nullptr; }
+
+    // The port's name stays; the line behind it changes. The folder's own
+    // name in it keeps the port's lock file apart from other tests'.
+    QString portName(int board) const
+    {
+        static const char* const names[] = {"Bench", "Meter", "Tester"};
+        return dir.filePath(QStringLiteral("tty%1%2").arg(QFileInfo(dir.path()).fileName(), names[board]));
+    }
+    bool pointPortAtLine(int board)
+    {
+        QFile::remove(portName(board));
+        return QFile::link(QString::fromStdString(lines[size_t(board)]->slavePath()), portName(board));
+    }
+
+    bool tick(int board)
+    {
+        return QMetaObject::invokeMethod(panels[size_t(board)], "RxTxHandler", Qt::DirectConnection);
+    }
+    // Ticks until the panel holds a reply: on a loaded machine one may come
+    // after its read's 30 ms.
+    bool tickUntilAnswered(int board)
+    {
+        DevicePanel* panel = panels[size_t(board)];
+        panel->dataValid = false;
+        return QTest::qWaitFor([&] { return tick(board) && panel->dataValid; }, kWaitMs);
+    }
+
+    // The two partner buttons, on the other panels, that show `board`.
+    QList<QAbstractButton*> buttonsShowing(int board) const
+    {
+        DevicePanel* bench = panels[Bench];
+        DevicePanel* meter = panels[Meter];
+        DevicePanel* tester = panels[Tester];
+        if (board == Bench)
+            return {meter->partnerButton2(), tester->partnerButton2()};
+        if (board == Meter)
+            return {bench->partnerButton2(), tester->partnerButton3()};
+        return {bench->partnerButton3(), meter->partnerButton3()};
+    }
+
+    StandFolder dir;
+    std::array<std::unique_ptr<sim::SerialPeer>, 3> lines;
+    std::unique_ptr<MainWindow> window;
+    std::array<DevicePanel*, 3> panels{};
+};
+
+bool showsOff(QAbstractButton* button)
+{
+    return !button->isChecked() && showsIcon(button, DevicePanel::powerOffIcon);
+}
+
+bool showsOn(QAbstractButton* button)
+{
+    return button->isChecked() && showsIcon(button, DevicePanel::powerOnIcon);
+}
+
+} // namespace
+
+class TestSerialLost : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        sharedDeviceConfig() = DeviceConfig{};
+        DevicePanel::setReconnectPauseMs(0);
+    }
+
+    void cleanup() { boxes().clear(); }
+
+    void aLineThatDiesMidExchangeIsALostLink_data()
+    {
+        QTest::addColumn<int>("board");
+        QTest::addColumn<QString>("reading");     // a label that shows one of its readings
+        QTest::addColumn<QString>("noReading");   // what it shows without a current one
+        QTest::addColumn<bool>("switchedOn");     // the operator switched the link on before
+        QTest::newRow("test bench") << int(Bench) << "label_rpm" << "--" << false;
+        QTest::newRow("flow meter") << int(Meter) << "fl1_flow_in" << "----" << false;
+        QTest::newRow("CP tester") << int(Tester) << "hp_pressure_in" << "---" << false;
+        QTest::newRow("flow meter, switched on") << int(Meter) << "fl1_flow_in" << "----" << true;
+    }
+    void aLineThatDiesMidExchangeIsALostLink()
+    {
+        QFETCH(int, board);
+        QFETCH(QString, reading);
+        QFETCH(QString, noReading);
+        QFETCH(bool, switchedOn);
+        SerialStand s;
+        QVERIFY(s.ready());
+        DevicePanel* lost = s.panels[size_t(board)];
+        QLabel* shown = lost->findChild<QLabel*>(reading);
+        QVERIFY(shown);
+
+        if (switchedOn)
+            lost->linkButton()->click();
+        // Every panel exchanges until it has an answer: its partners then
+        // show it connected.
+        for (int each : {Bench, Meter, Tester})
+            QVERIFY(s.tickUntilAnswered(each));
+        VERIFY_CONNECTED(lost);
+        QCOMPARE(lost->linkButton()->isChecked(), switchedOn);
+        QVERIFY(lost->dataValid);
+        QVERIFY2(shown->text() != noReading, qPrintable(shown->text()));
+        for (QAbstractButton* partner : s.buttonsShowing(board))
+            QVERIFY(showsOn(partner));
+
+        LogCapture log;
+        s.lines[size_t(board)]->setReply(sim::SerialPeer::Reply::Vanish);
+        QVERIFY(s.tick(board));
+        QTRY_VERIFY_WITH_TIMEOUT(s.lines[size_t(board)]->vanished(), kWaitMs);
+
+        // Its own link is down and shown off, its readings are not current.
+        QTRY_VERIFY_WITH_TIMEOUT(!lost->connection()->isLinkOpen(), kWaitMs);
+        QVERIFY(!lost->isConnected());
+        QVERIFY(showsOff(lost->linkButton()));
+        QVERIFY(!lost->exchangeTimer()->isActive());
+        QVERIFY(lost->disconnectTimer()->isActive());
+        QVERIFY(!lost->dataValid);
+        QCOMPARE(shown->text(), noReading);
+        // Its partners hear it is not connected.
+        for (QAbstractButton* partner : s.buttonsShowing(board))
+            QTRY_VERIFY_WITH_TIMEOUT(showsOff(partner), kWaitMs);
+        // One line in the log names the port, with the panel's tag.
+        QStringList naming;
+        for (const QString& line : log.lines())
+            if (line.contains(s.portName(board)))
+                naming << line;
+        QCOMPARE(naming, QStringList{lost->deviceName() + "[ERR] COM port lost: " + s.portName(board)});
+
+        // The board is back under the same name: one click opens the link.
+        s.lines[size_t(board)] = startLine(board);
+        QVERIFY(s.lines[size_t(board)] && s.pointPortAtLine(board));
+        lost->linkButton()->click();
+        VERIFY_CONNECTED(lost);
+        QVERIFY(showsOn(lost->linkButton()));
+        for (QAbstractButton* partner : s.buttonsShowing(board))
+            QVERIFY(showsOn(partner));
+        QVERIFY(s.tickUntilAnswered(board));
+        QVERIFY2(shown->text() != noReading, qPrintable(shown->text()));
+        QVERIFY(s.lines[size_t(board)]->frameCount() > 0);
+    }
+};
+
+KORVANE_TEST_MAIN(TestSerialLost)
+#include "tst_seriallost.moc"
