@@ -538,20 +538,24 @@ class TestTextFit : public QObject {
         add("CPTester", "label_temperat_2", shown("label_temperat_2"));
         cp->setpoint_rpm(UINT16_MAX);
         add("CPTester", "label_rpms", shown("label_rpms"));
+        // The pressures are running means: held long enough at either end
+        // of the word, they show it.
         for (unsigned int value : {0u, unsigned(UINT16_MAX)}) {
-            cp->state_t_temp1(value);
-            cp->state_t_press1(value);
-            add("CPTester", "label_t_temp1", shown("label_t_temp1"));
-            add("CPTester", "label_t_press1", shown("label_t_press1"));
-            cp->state_t_temp2(value);
-            cp->state_t_press2(value);
-            add("CPTester", "label_t_temp2", shown("label_t_temp2"));
-            add("CPTester", "label_t_press2", shown("label_t_press2"));
+            for (int reading = 0; reading < 200; ++reading) {
+                cp->state_t_temp1(value);
+                cp->state_t_press1(value);
+                cp->state_t_temp2(value);
+                cp->state_t_press2(value);
+            }
+            for (const char* label : {"label_t_temp1", "label_t_press1", "label_t_temp2", "label_t_press2"})
+                add("CPTester", QString::fromLatin1(label), shown(label));
         }
         for (int channel : {1, 2}) {
             const QString stem = QStringLiteral("fl%1_").arg(channel);
             add("CPTester", stem + "flow_in", flows.perHour);
             add("CPTester", stem + "middleflow_in", flows.meanPerHour);
+            // Limits as a plan editor's step gives them: a flow of up to 300
+            // and its tolerance, to two decimals.
             const runcheck::FlowLimitTexts limits = runcheck::flowLimitTexts(channel, 299.97, 599.98);
             add("CPTester", numbered("label_flow%1", channel), limits.label);
             add("CPTester", stem + "flow_in_2", limits.minText);
