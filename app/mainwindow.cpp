@@ -81,15 +81,21 @@ QString utf8(const char* text)
 // parent with `inherited`, keeping what the form sets of its own. Under a
 // style sheet Qt hands a widget the application's font instead of its
 // parent's, so the panels would lose the window's Tahoma 12 bold; a font
-// set on each widget holds.
+// set on each widget holds. A dialog of a panel inherits no font from it;
+// one whose form gives it a font hands that to its own widgets, which the
+// style sheet would likewise replace.
 void pinInheritedFonts(QWidget* widget, const QFont& inherited)
 {
     const QFont font = widget->testAttribute(Qt::WA_SetFont) ? widget->font().resolve(inherited) : inherited;
     widget->setFont(font);
     for (QObject* child : widget->children()) {
         auto* w = qobject_cast<QWidget*>(child);
-        if (w && !w->isWindow())
+        if (!w)
+            continue;
+        if (!w->isWindow())
             pinInheritedFonts(w, font);
+        else if (w->testAttribute(Qt::WA_SetFont))
+            pinInheritedFonts(w, w->font());
     }
 }
 

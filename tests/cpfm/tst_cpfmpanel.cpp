@@ -73,8 +73,8 @@ const Caption kCaptions[] = {
     {"label_5", {"Avg Flow [L/h]:", "Ср. поток [л/ч]:", "Portata media [L/h]:"}},
     {"label_8", {"Flow [L/min]:", "Поток [л/мин]:", "Flusso [L/min]:"}},
     {"label_10", {"Flow [L/min]:", "Поток [л/мин]:", "Flusso [L/min]:"}},
-    {"label_7", {"Avg Flow [L/min]:", "Ср. поток [л/мин]:", "Portata media [L/min]:"}},
-    {"label_9", {"Avg Flow [L/min]:", "Ср. поток [л/мин]:", "Portata media [L/min]:"}},
+    {"label_7", {"Avg Flow [L/min]:", "Ср. поток [л/мин]:", "Portata media\n[L/min]:"}},
+    {"label_9", {"Avg Flow [L/min]:", "Ср. поток [л/мин]:", "Portata media\n[L/min]:"}},
     {"label_3", {"Temperature [C]:", "Температура [C]:", "Temperatura [C]:"}},
     {"label_6", {"Temperature [C]:", "Температура [C]:", "Temperatura [C]:"}},
     {"fl1_resetButton", {"Reset AVG flow", "Сброс среднего значения", "Ripristina il flusso medio"}},
@@ -243,8 +243,10 @@ private slots:
             QCOMPARE(label->text(), formText);
         else
             QCOMPARE(qobject_cast<QAbstractButton*>(w)->text(), formText);
+        // The captions are a point smaller than the values: the Italian ones
+        // fit beside them so.
         if (parentName.startsWith("frame_angle"))
-            QVERIFY(w->font().bold() && w->font().pointSize() == 10);
+            QVERIFY(w->font().bold() && w->font().pointSize() == (name.startsWith("label") ? 9 : 10));
     }
 
     void formLook()

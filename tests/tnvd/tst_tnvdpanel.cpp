@@ -97,18 +97,18 @@ private slots:
         row("buttConnect_3", "QToolButton", "frame", "Tahoma", -1, true, "Cp Tester");
         row("butt_fuel", "QToolButton", "frame", "Tahoma", -1, true, "Насос\nподкачки");
         row("label_22", "QLabel", "frame", "Tahoma", -1, false, "");
-        row("toolButton_Stop", "QToolButton", "frame_f_buttons", "Tahoma", 9, false, "Стоп\n(F1)");
-        row("toolButton_Start", "QToolButton", "frame_f_buttons", "Tahoma", 9, false, "Старт\n(F2)");
-        row("toolButton_Direct", "QToolButton", "frame_f_buttons", "Tahoma", 9, false, "Направление\n(F3)");
-        row("toolButton_RpmInc", "QToolButton", "frame_f_buttons", "Tahoma", 9, false, "Обороты +\n(F4)");
-        row("toolButton_RpmDec", "QToolButton", "frame_f_buttons", "Tahoma", 9, false, "Обороты -\n(F5)");
-        row("toolButton_StartCnt", "QToolButton", "frame_f_buttons", "Tahoma", 9, false, "Старт Счетчик\n(F6)");
-        row("toolButton_StopCnt", "QToolButton", "frame_f_buttons", "Tahoma", 9, false, "Стоп Счетчик\n(F7)");
-        row("toolButton_CyclInc", "QToolButton", "frame_f_buttons", "Tahoma", 9, false, "Циклы +\n(F8)");
-        row("toolButton_CyclDec", "QToolButton", "frame_f_buttons", "Tahoma", 9, false, "Циклы -\n(F9)");
-        row("toolButton_Calibrate", "QToolButton", "frame_f_buttons", "Tahoma", 9, false, "Калибровать\nугол");
-        row("toolButton_Limb", "QToolButton", "frame_f_buttons", "Tahoma", 9, false, "Лимб\n(F11)");
-        row("toolButton_Settings", "QToolButton", "frame_f_buttons", "Tahoma", 9, false, "Настройки\n(F12)");
+        row("toolButton_Stop", "QToolButton", "frame_f_buttons", "Tahoma", 8, false, "Стоп\n(F1)");
+        row("toolButton_Start", "QToolButton", "frame_f_buttons", "Tahoma", 8, false, "Старт\n(F2)");
+        row("toolButton_Direct", "QToolButton", "frame_f_buttons", "Tahoma", 8, false, "Направление\n(F3)");
+        row("toolButton_RpmInc", "QToolButton", "frame_f_buttons", "Tahoma", 8, false, "Обороты +\n(F4)");
+        row("toolButton_RpmDec", "QToolButton", "frame_f_buttons", "Tahoma", 8, false, "Обороты -\n(F5)");
+        row("toolButton_StartCnt", "QToolButton", "frame_f_buttons", "Tahoma", 8, false, "Старт Счетчик\n(F6)");
+        row("toolButton_StopCnt", "QToolButton", "frame_f_buttons", "Tahoma", 8, false, "Стоп Счетчик\n(F7)");
+        row("toolButton_CyclInc", "QToolButton", "frame_f_buttons", "Tahoma", 8, false, "Циклы +\n(F8)");
+        row("toolButton_CyclDec", "QToolButton", "frame_f_buttons", "Tahoma", 8, false, "Циклы -\n(F9)");
+        row("toolButton_Calibrate", "QToolButton", "frame_f_buttons", "Tahoma", 8, false, "Калибровать\nугол");
+        row("toolButton_Limb", "QToolButton", "frame_f_buttons", "Tahoma", 8, false, "Лимб\n(F11)");
+        row("toolButton_Settings", "QToolButton", "frame_f_buttons", "Tahoma", 8, false, "Настройки\n(F12)");
         row("label", "QLabel", "frame_turns", "Tahoma", 13, true, "Обороты");
         row("label_rpm", "QLabel", "frame_turns", "Tahoma", 19, true, "--");
         row("label_direction", "QLabel", "frame_turns", "Tahoma", -1, false, "");
@@ -128,7 +128,7 @@ private slots:
         row("label_cooling", "QLabel", "frame_temperature_2", "Tahoma", 10, true, "Cooling");
         row("label_heat", "QLabel", "frame_temperature_2", "Tahoma", 10, true, "Heat");
         row("label_21", "QLabel", "frame_menz", "Tahoma", 12, false, "Измеренные значения");
-        row("pushButton_stopAngles", "QPushButton", "frame_tnvd", "Tahoma", -1, true, "Стоп \nугол");
+        row("pushButton_stopAngles", "QPushButton", "frame_tnvd", "Tahoma", 10, false, "Стоп \nугол");
         row("groupBox_angles", "QGroupBox", "frame_tnvd", "Sans", 12, false, "");
         row("label_20", "QLabel", "groupBox_angles", "Tahoma", 12, false, "Угол впрыска:");
         const char* numbers[] = {"label_7",  "label_8",  "label_11", "label_10", "label_13", "label_12",
@@ -234,20 +234,20 @@ private slots:
         QTest::newRow("English") << 0
                                  << QStringList{"RPM", "Cycles", "Shaft\nposition", "Temperature", "Fuel\npump", "---",
                                                 "Stop\nangle", "Measuared volume", "Injection angle", "Stop", "Start",
-                                                "Direction", "RPM +", "RPM -", "Start Counter", "Stop Counter",
+                                                "Direction", "RPM +", "RPM -", "Start\nCounter", "Stop\nCounter",
                                                 "Cycle +", "Cycle -", "Angle Zero", "Limb", "Settings"};
         QTest::newRow("Russian") << 1
                                  << QStringList{"Обороты", "Циклы", "Положение\nугла вала", "Температура",
                                                 "Насос\nподкачки", "---", "Остановить\nугол", "Измеренный объем",
                                                 "Углы впрыска", "Стоп", "Старт", "Направление", "Обороты +",
-                                                "Обороты -", "Старт Счетчик", "Стоп Счетчик", "Циклы +", "Циклы -",
+                                                "Обороты -", "Старт\nСчетчик", "Стоп\nСчетчик", "Циклы +", "Циклы -",
                                                 "Ноль Угла", "Лимб", "Настройки"};
         QTest::newRow("Italian") << 2
                                  << QStringList{"Giri", "Cicli", "Posizione\ndell'albero", "Temperatura",
                                                 "Pompa\ncarburante", "---", "Fermare\nl'angolazione",
                                                 "Volume misurato", "Angolo di iniezione", "Stop", "Start",
-                                                "Direzione", "Giri +", "Giri -", "Start contatore ",
-                                                "Stop contatore ", "Cicli +", "Cicli -", "Zero angolo", "Limb",
+                                                "Direzione", "Giri +", "Giri -", "Start\ncontatore ",
+                                                "Stop\ncontatore ", "Cicli +", "Cicli -", "Zero angolo", "Limb",
                                                 "Impostazioni"};
     }
     void texts()
