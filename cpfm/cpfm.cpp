@@ -106,24 +106,19 @@ void CPFm::RxTxHandler()
     runExchangeGuarded([this] { exchange(); });
 }
 
-bool CPFm::usbLinkOpen() const
-{
-    const Connection* link = connection();
-    return link->isLinkOpen() && !link->isSerialLinkOpen();
-}
-
 void CPFm::exchange()
 {
-    // Judged by the link open now, not by the interface choice: the choice
-    // changes when the bench announces a port, before the link follows it.
-    const bool usb = usbLinkOpen();
+    // Judged by the interface name, which a port the bench announces leaves
+    // as it was: a meter chosen on USB and moved onto that port is reopened
+    // after a failed exchange, as on USB.
+    const bool reconnectOnFailure = connection()->interfaceName().contains(QStringLiteral("USB"));
     sendRequest();
     if (readStatus() == CPFmReply::Taken) {
         refreshView(dataValid);
         return;
     }
-    // A serial link just tries again at the next tick.
-    if (!usb)
+    // A link chosen as serial just tries again at the next tick.
+    if (!reconnectOnFailure)
         return;
     reconnectAfterFailedExchange();
     logLine(deviceName() + QStringLiteral("[ERR] R_CONNECT!!"));

@@ -214,7 +214,6 @@ void Connection::setInterface(bool usb)
 void Connection::setInterfaceType(int type)
 {
     m_interfaceType = type;
-    m_interfaceText = type == 0 ? QStringLiteral("USB") : QStringLiteral("COM");
 }
 
 // ---- the dialog's choices ----------------------------------------------------

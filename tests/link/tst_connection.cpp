@@ -352,20 +352,25 @@ private slots:
         QCOMPARE(link->send(QByteArray(5, '\x55')), serial ? 9 : 0);
     }
 
-    void interfaceNameFollowsTheType_data()
+    // The type picks the link openLink opens; the name stays what it was,
+    // so a panel that reads it keeps treating failures as it did.
+    void theTypeAloneLeavesTheName_data()
     {
+        QTest::addColumn<bool>("usbBefore");
         QTest::addColumn<int>("type");
-        QTest::addColumn<QString>("name");
-        QTest::newRow("serial") << 1 << "COM";
-        QTest::newRow("other serial code") << 7 << "COM";
-        QTest::newRow("usb") << 0 << "USB";
+        QTest::newRow("USB, then serial") << true << 1;
+        QTest::newRow("USB, then another serial code") << true << 7;
+        QTest::newRow("serial, then USB") << false << 0;
+        QTest::newRow("serial, then serial") << false << 1;
     }
-    void interfaceNameFollowsTheType()
+    void theTypeAloneLeavesTheName()
     {
+        QFETCH(bool, usbBefore);
         QFETCH(int, type);
-        QFETCH(QString, name);
         auto link = makeConnection(2);
-        link->setInterface(false);
+        link->setInterface(usbBefore);
+        const QString name = link->interfaceName();
+        QCOMPARE(name, usbBefore ? QStringLiteral("USB") : QStringLiteral("COM"));
         link->setInterfaceType(type);
         QCOMPARE(link->interfaceType(), type);
         QCOMPARE(link->interfaceName(), name);
