@@ -311,11 +311,11 @@ void Connection::on_checkBox_cycles_toggled(bool on)
 
 // ---- the bench's values ------------------------------------------------------
 
-// A value the operator left as it was shown is not an edit: tabbing through
-// the dialog never changes (or clamps) what the device reported.
-void Connection::setCalibrationWord(uint16_t& field, int shownValue, int newValue)
+// A word set to the value it holds is no edit: tabbing through boxes that
+// show the device's values exactly changes nothing.
+void Connection::setCalibrationWord(uint16_t& field, int newValue)
 {
-    if (newValue == shownValue)
+    if (newValue == field)
         return;
     field = uint16_t(newValue);
     m_calibrationEdited = true;
@@ -335,7 +335,7 @@ void Connection::setEncoderImpCnt(int)
     bool ok = false;
     const uint number = ui->cb_enc_imp_cnt->currentText().toUInt(&ok);
     if (ok)
-        setCalibrationWord(m_tnvdSettings.encoderImpulses, m_tnvdSettings.encoderImpulses, int(number));
+        setCalibrationWord(m_tnvdSettings.encoderImpulses, int(number));
 }
 
 void Connection::calDotChanged()
@@ -353,14 +353,17 @@ void Connection::calDotChanged()
         if (sender() && sender() != f.box)
             continue;
         uint16_t& field = m_tnvdSettings.*f.field;
-        setCalibrationWord(field, field, f.box->value());
+        setCalibrationWord(field, f.box->value());
     }
 }
 
+// The box shows at most 20; a larger hysteresis the bench reported stays in
+// the block until the operator finishes an edit here, even one that leaves
+// the shown 20: that is his choice.
 void Connection::on_doubleSpinBox_editingFinished()
 {
     uint16_t& field = m_tnvdSettings.tempHysteresis;
-    setCalibrationWord(field, std::min<int>(field, kHysteresisMax), int(ui->doubleSpinBox->value()));
+    setCalibrationWord(field, int(ui->doubleSpinBox->value()));
 }
 
 void Connection::on_pushButton_default_clicked()

@@ -129,7 +129,7 @@ private:
     void showSensorType();
     void showPortChoice(QComboBox* list, const QStringList& extras, const QString& chosen);
     void showPortChoices();
-    void setCalibrationWord(uint16_t& field, int shownValue, int newValue);
+    void setCalibrationWord(uint16_t& field, int newValue);
     QString serialPortName();
 
     int m_deviceIndex;

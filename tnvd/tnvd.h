@@ -12,6 +12,8 @@
 
 #include <QTimer>
 
+struct LanguageText;
+
 class Limb;
 class QLabel;
 class QLineEdit;
@@ -156,6 +158,7 @@ private:
     // The settings command's parts.
     bool takeCalibrationForDialog();
     void putCalibrationIntoRequest();
+    void tellCalibration(const LanguageText& text);
     bool waitForCalibrationAck();
 
     Ui::Tnvd* ui;
