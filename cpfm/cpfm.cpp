@@ -247,7 +247,9 @@ void CPFm::openCalibrations(bool)
     m_settings->loadSettings(QString());
     m_settings->setModal(true);
     m_settings->exec();
-    requestCalibrationWrite(calibrationToWrite(reported, m_settings->record(), m_settings->editedWords()));
+    // The record holds each word as the meter reported it, but for those
+    // the operator set.
+    requestCalibrationWrite(m_settings->record());
     announceComPorts();
 }
 

@@ -442,27 +442,20 @@ void Connection::loadSettings(const QString& path)
 
 bool Connection::saveSettings(const QString& path)
 {
-    QSettings ini(resolvedPath(path), QSettings::IniFormat);
-    ini.setIniCodec("UTF-8");
-    // Writing rewrites every group of the file: one QSettings cannot read
-    // stays as it is.
-    if (!iniFileReadable(ini))
-        return false;
-    ini.beginGroup(kGroup);
-    ini.setValue(kAngleKey, ui->checkBox_angle->isChecked());
-    ini.setValue(kCyclesKey, ui->checkBox_cycles->isChecked());
-    ini.setValue(kPumpKey, ui->checkBox_pump->isChecked());
-    // The names chosen, not the lists' texts: a port that is not plugged in
-    // now, or a pseudo-terminal, survives the save.
-    ini.setValue(kComTnvdKey, m_comPortTnvd);
-    ini.setValue(kComCpFmKey, m_comPortCpFm);
-    ini.setValue(kComCpTesterKey, m_comPortCpTester);
+    IniValues values{
+        {kAngleKey, ui->checkBox_angle->isChecked()},
+        {kCyclesKey, ui->checkBox_cycles->isChecked()},
+        {kPumpKey, ui->checkBox_pump->isChecked()},
+        // The names chosen, not the lists' texts: a port that is not plugged
+        // in now, or a pseudo-terminal, survives the save.
+        {kComTnvdKey, m_comPortTnvd},
+        {kComCpFmKey, m_comPortCpFm},
+        {kComCpTesterKey, m_comPortCpTester},
+    };
     const QRadioButton* const serialButtons[] = {ui->rb_rs232_1, ui->rb_rs232_2, ui->rb_rs232_3};
     for (int row = 0; row < 3; ++row)
-        ini.setValue(kInterfaceKeyStem + QString::number(row + 1), serialButtons[row]->isChecked());
-    ini.endGroup();
-    ini.sync();
-    return ini.status() == QSettings::NoError;
+        values.append({kInterfaceKeyStem + QString::number(row + 1), serialButtons[row]->isChecked()});
+    return saveIniGroup(resolvedPath(path), kGroup, values) == QSettings::NoError;
 }
 
 void Connection::setLanguage(int language)

@@ -425,9 +425,9 @@ private slots:
                  QStringLiteral("Fusion"));
     }
 
-    // A config.ini QSettings cannot read leaves the dialog as it is and is
-    // not written over.
-    void unreadableConfigIsLeftAlone()
+    // A config.ini QSettings cannot read leaves the dialog as it is; the
+    // save keeps it aside whole and writes the choices into a fresh file.
+    void unreadableConfigIsKeptAside()
     {
         const QByteArray file = "[TNVD]\nCHECKBOX_PUMP_ON=true\nCHECKBOX_USB_OR_COM_1=true\n" + korvanetest::unreadableIniLine();
         dir->write("config.ini", file);
@@ -435,8 +435,11 @@ private slots:
         link->loadSettings("./config.ini");
         QVERIFY(!checkBox(*link, "checkBox_pump")->isChecked());
         QCOMPARE(rowChoices(*link, "rb_rs232_"), (QList<bool>{false, false, false}));
-        QVERIFY(!link->saveSettings("./config.ini"));
-        QCOMPARE(dir->read("config.ini"), file);
+        QVERIFY(link->saveSettings("./config.ini"));
+        QCOMPARE(dir->read("config.ini.unreadable"), file);
+        QSettings saved(dir->filePath("config.ini"), QSettings::IniFormat);
+        QCOMPARE(saved.value("TNVD/CHECKBOX_PUMP_ON").toString(), QStringLiteral("false"));
+        QCOMPARE(saved.value("TNVD/CHECKBOX_USB_OR_COM_1").toString(), QStringLiteral("false"));
     }
 
     // What one run saves, the next run's Connection reads back.
