@@ -4,6 +4,7 @@
 #include "app/print.h"
 #include "app/settingsforall.h"
 
+#include "base/inifile.h"
 #include "base/messagebox.h"
 #include "base/platform.h"
 #include "base/seams.h"
@@ -23,8 +24,10 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSaveFile>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleFactory>
@@ -68,6 +71,20 @@ struct MainWindowTexts {
     Texts aboutTip{"Application info", "Информация о приложении", "Informzione dell'applicazione"};
     Texts flasherFailed{"Cannot start the flasher:\n%1", "Не могу запустить программу прошивки:\n%1",
                         "Impossibile avviare il programma di aggiornamento:\n%1"};
+    // A config.ini Korvane would not read back once it saved into it.
+    Texts configTitle{"Configuration", "Конфигурация", "Configurazione"};
+    Texts configKeptAside{"The configuration file %1 cannot be read. It is kept as %2; "
+                          "a new %1 with the default settings takes its place.",
+                          "Файл конфигурации %1 не читается. Он сохранён как %2; "
+                          "его место занимает новый %1 с настройками по умолчанию.",
+                          "Il file di configurazione %1 non è leggibile. È conservato come %2; "
+                          "al suo posto c'è un nuovo %1 con le impostazioni predefinite."};
+    Texts configNotKeptAside{"The configuration file %1 cannot be read and could not be renamed to %2: "
+                             "the settings of this session will not be saved.",
+                             "Файл конфигурации %1 не читается и не может быть переименован в %2: "
+                             "настройки этого сеанса не будут сохранены.",
+                             "Il file di configurazione %1 non è leggibile e non può essere rinominato in %2: "
+                             "le impostazioni di questa sessione non saranno salvate."};
 };
 
 const MainWindowTexts kTexts;
@@ -107,6 +124,7 @@ MainWindow::MainWindow(QWidget* parent)
 {
     ui->setupUi(this);
     setWindowTitle(QStringLiteral("Korvane ver: ") + versionText());
+    keepUnreadableConfigAside();
 
     createActions();
     createMenus();
@@ -425,6 +443,27 @@ void MainWindow::switchLanguage(int language)
     settingsForAll->language = language;
     applyDeviceSelection();
     settingsForAll->saveLanguage();
+}
+
+// Before anything reads "./config.ini": a file the panels' saves would turn
+// into one no later start reads is kept aside whole, the operator told once,
+// and a fresh file (every setting at its default) put in its place, so the
+// readers find a file and the saves of this session a file to write into.
+void MainWindow::keepUnreadableConfigAside()
+{
+    const QString path = appPath(QStringLiteral("config.ini"));
+    const IniKeptAside aside = keepAsideIfNotRewritable(path);
+    if (!aside.needed)
+        return;
+    const QString name = QFileInfo(path).fileName();
+    const QString asideName = QFileInfo(aside.asidePath).fileName();
+    const Texts& text = aside.moved ? kTexts.configKeptAside : kTexts.configNotKeptAside;
+    msg::warning(nullptr, kTexts.configTitle.pick(m_language), text.pick(m_language).arg(name, asideName));
+    if (!aside.moved)
+        return;
+    QSaveFile fresh(path);
+    if (!fresh.open(QIODevice::WriteOnly) || !fresh.commit())
+        logLine(QStringLiteral("[Warn] ") + path + QStringLiteral(" not written: ") + fresh.errorString());
 }
 
 void MainWindow::createPanels()

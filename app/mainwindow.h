@@ -88,6 +88,7 @@ private:
     void createActions();
     void createMenus();
     bool saveAs();
+    void keepUnreadableConfigAside();
     void createPanels();
     void setFusionStyle();
     void insertTabs();

@@ -85,12 +85,7 @@ void SettingsForAll::readConfig()
 
 void SettingsForAll::saveLanguage()
 {
-    QSettings ini(configPath(), QSettings::IniFormat);
-    if (!iniFileReadable(ini))
-        return;
-    openIni(ini);
-    ini.setValue(kLanguageKey, language);
-    ini.endGroup();
+    saveIniGroup(configPath(), kGroup, {{kLanguageKey, language}});
 }
 
 void SettingsForAll::on_buttonBox_clicked(QAbstractButton*)
@@ -99,13 +94,9 @@ void SettingsForAll::on_buttonBox_clicked(QAbstractButton*)
     cpfmWindowOn = ui->checkBox_cp_fm->isChecked();
     cptesterWindowOn = ui->checkBox_cp_tester->isChecked();
 
-    QSettings ini(configPath(), QSettings::IniFormat);
-    if (!iniFileReadable(ini))
-        return;
-    openIni(ini);
-    ini.setValue(kTnvdKey, tnvdWindowOn);
-    ini.setValue(kCpTesterKey, cptesterWindowOn);
-    ini.setValue(kCpFmKey, cpfmWindowOn);
-    ini.setValue(kLanguageKey, language);
-    ini.endGroup();
+    saveIniGroup(configPath(), kGroup,
+                 {{kTnvdKey, tnvdWindowOn},
+                  {kCpTesterKey, cptesterWindowOn},
+                  {kCpFmKey, cpfmWindowOn},
+                  {kLanguageKey, language}});
 }

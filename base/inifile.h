@@ -1,19 +1,71 @@
 #pragma once
 // The one check every reader and writer of an INI file makes before it
-// touches a value. QSettings turns a stored value that begins with
-// "@Variant(" or "@DateTime(" into an object read from a Qt data stream
-// when the value's group is first read (every group, when the file is
-// written). A damaged or made-up one can ask for more memory than there is
-// (Qt then throws std::bad_alloc out of the read) or crash Qt's readers of
-// its picture types outright; neither can be caught safely. Korvane stores
-// only numbers, truth values and texts, none of which QSettings writes that
-// way, so a file that could hold such a value is none of ours.
+// touches a value, and the one way Korvane writes its settings into
+// "./config.ini".
+//
+// QSettings turns a stored value that begins with "@Variant(" or
+// "@DateTime(" into an object read from a Qt data stream when the value's
+// group is first read (every group, when the file is written). A damaged or
+// made-up one can ask for more memory than there is (Qt then throws
+// std::bad_alloc out of the read) or crash Qt's readers of its picture types
+// outright; neither can be caught safely. Korvane stores only numbers, truth
+// values and texts, none of which QSettings writes that way, so a file that
+// could hold such a value is none of ours.
+//
+// QSettings also writes back what it read in a form of its own: a control
+// character in a value comes back as a "\x.." escape, a line with an empty
+// key as "@Invalid()". Such a file would pass the check once and, rewritten
+// by the first save, fail it at every later start. So a save writes only a
+// result that passes the check, and a file whose rewrite would not is kept
+// aside under another name instead of being written over or refused.
 
-class QSettings;
+#include <QSettings>
+#include <QString>
+#include <QVariant>
+#include <QVector>
 
 // Whether `ini`'s file can be read safely: false when it holds an '@' (with
 // which every stored object begins) or an escape that could make one
 // ("\x.." or an octal "\0".."\7"), and then the log has a line naming the
-// file. On false the caller reads no value of the file and writes nothing
-// to it. A file that is not there is readable: it holds nothing.
+// file. On false the caller reads no value of the file. A file that is not
+// there is readable: it holds nothing.
 bool iniFileReadable(const QSettings& ini);
+
+// Whether the INI file at `path` is one Korvane reads and, rewritten by a
+// save, reads again: it passes the check above and so does the text
+// QSettings would write back for it. A file that is not there is.
+bool iniFileRewritable(const QString& path);
+
+// What became of an INI file Korvane would not rewrite.
+struct IniKeptAside {
+    bool needed = false;   // the file was there and not rewritable
+    bool moved = false;    // it now lies at `asidePath`, untouched
+    QString asidePath;
+};
+
+// The name a file at `path` is kept aside under: "<path>.unreadable", or
+// "<path>.unreadable.2", ".3", ... when that is taken, so an earlier one is
+// never written over.
+QString keptAsidePath(const QString& path);
+
+// When the file at `path` is there and not rewritable, renames it to
+// keptAsidePath(path) and logs both names; nothing is written in its place.
+IniKeptAside keepAsideIfNotRewritable(const QString& path);
+
+// One key of a group with the value to store under it.
+struct IniValue {
+    QString key;
+    QVariant value;
+};
+using IniValues = QVector<IniValue>;
+
+// The one writer of Korvane's settings files: puts `values` into `group`
+// of the INI file at `path` (UTF-8), keeping every other key of the file.
+// A file that is not rewritable is first kept aside (keepAsideIfNotRewritable)
+// and the values go into a fresh file. The new text is made apart from the
+// file and must pass the check above; only then does it replace the file,
+// whole (never a file half written). Returns NoError when written;
+// AccessError when the file, or one that had to be kept aside, could not be
+// written or moved; FormatError when the result would not read back (the
+// file is then left as it was). Every failure is logged with the file's name.
+QSettings::Status saveIniGroup(const QString& path, const QString& group, const IniValues& values);

@@ -106,24 +106,19 @@ void CPFm::RxTxHandler()
     runExchangeGuarded([this] { exchange(); });
 }
 
-bool CPFm::usbLinkOpen() const
-{
-    const Connection* link = connection();
-    return link->isLinkOpen() && !link->isSerialLinkOpen();
-}
-
 void CPFm::exchange()
 {
-    // Judged by the link open now, not by the interface choice: the choice
-    // changes when the bench announces a port, before the link follows it.
-    const bool usb = usbLinkOpen();
+    // Judged by the interface name, which a port the bench announces leaves
+    // as it was: a meter chosen on USB and moved onto that port is reopened
+    // after a failed exchange, as on USB.
+    const bool reconnectOnFailure = connection()->interfaceName().contains(QStringLiteral("USB"));
     sendRequest();
     if (readStatus() == CPFmReply::Taken) {
         refreshView(dataValid);
         return;
     }
-    // A serial link just tries again at the next tick.
-    if (!usb)
+    // A link chosen as serial just tries again at the next tick.
+    if (!reconnectOnFailure)
         return;
     reconnectAfterFailedExchange();
     logLine(deviceName() + QStringLiteral("[ERR] R_CONNECT!!"));
@@ -252,7 +247,9 @@ void CPFm::openCalibrations(bool)
     m_settings->loadSettings(QString());
     m_settings->setModal(true);
     m_settings->exec();
-    requestCalibrationWrite(calibrationToWrite(reported, m_settings->record(), m_settings->editedWords()));
+    // The record holds each word as the meter reported it, but for those
+    // the operator set.
+    requestCalibrationWrite(m_settings->record());
     announceComPorts();
 }
 

@@ -106,7 +106,6 @@ protected:
 
 private:
     void exchange();
-    bool usbLinkOpen() const;
     // Adds the newest readings to the averages and gives the two means.
     std::pair<uint64_t, uint64_t> updateAverages();
     void plotFlows(double flow1, double flow2);

@@ -3,7 +3,6 @@
 #include "base/inifile.h"
 
 #include <QSettings>
-#include <algorithm>
 
 namespace {
 
@@ -49,16 +48,13 @@ CPFmCalibration defaultCalibration()
 uint16_t calibrationWordFromIni(int index, const QVariant& stored)
 {
     const CPFmWordRule& rule = kRules[index];
-    bool ok = false;
-    const qlonglong value = stored.toString().trimmed().toLongLong(&ok);
-    if (!ok || value < rule.minimum || value > rule.maximum)
+    if (!stored.isValid())
         return rule.defaultValue;
-    return uint16_t(value);
-}
-
-uint16_t clampToSpinRange(int index, uint16_t value)
-{
-    return std::clamp(value, kRules[index].minimum, kRules[index].maximum);
+    const auto word = uint16_t(stored.toUInt() & 0xFFFF);
+    const bool zeroFallsBack = rule.minimum > 0;
+    if (word > kMaximum || (word == 0 && zeroFallsBack))
+        return rule.defaultValue;
+    return word;
 }
 
 CPFmCalibration readCalibration(QSettings& ini)
@@ -73,20 +69,10 @@ CPFmCalibration readCalibration(QSettings& ini)
     return words;
 }
 
-void writeCalibration(QSettings& ini, const CPFmCalibration& words)
+IniValues calibrationIniValues(const CPFmCalibration& words)
 {
-    ini.beginGroup(QLatin1String(kCPFmGroup));
+    IniValues values;
     for (int i = 0; i < kCPFmCalibrationWords; ++i)
-        ini.setValue(QLatin1String(kRules[i].key), int(words[size_t(i)]));
-    ini.endGroup();
-}
-
-CPFmCalibration calibrationToWrite(const CPFmCalibration& reported, const CPFmCalibration& shown,
-                                   const CPFmEditedWords& edited)
-{
-    CPFmCalibration words = reported;
-    for (int i = 0; i < kCPFmCalibrationWords; ++i)
-        if (edited.test(size_t(i)))
-            words[size_t(i)] = shown[size_t(i)];
-    return words;
+        values.append({QLatin1String(kRules[i].key), int(words[size_t(i)])});
+    return values;
 }

@@ -4,13 +4,12 @@
 // default, and how a word read from "cpfm.ini" or "./config.ini" falls back
 // to that default. No widgets here, so the rules are reachable on their own.
 
+#include "base/inifile.h"
 #include "cpfm/cpfmblocks.h"
 
 #include <QString>
 #include <QVariant>
 #include <bitset>
-
-class QSettings;
 
 // One calibration word: where it is kept and what it may hold.
 struct CPFmWordRule {
@@ -31,28 +30,19 @@ extern const char* const kCPFmGroup;
 // the factory with, and what the record holds before anything is read.
 CPFmCalibration defaultCalibration();
 
-// The word a stored INI value gives: the value itself when it is a whole
-// number within the word's range, else the word's default. The range is
-// judged before anything is cut to 16 bits, so 70000 or 65536 never pass
-// as 4464 or 0; a missing or unreadable value is the default too.
+// The word a stored INI value gives: the value read as an unsigned whole
+// number (anything else, "-1" or "12ab", reads as 0) and kept to its low 16
+// bits, as the files have always been read; then 0, for a word whose spin
+// box starts above 0, and anything above 64000 fall back to the word's
+// default. So 70000 is kept as 4464, and a switch-over value of 1 stays 1
+// though its box shows 2. A missing value is the default.
 uint16_t calibrationWordFromIni(int index, const QVariant& stored);
-
-// The value `value` shows as in the word's spin box: the nearest end of its
-// range when it lies outside.
-uint16_t clampToSpinRange(int index, uint16_t value);
 
 // Reads the 13 words from the group of an open INI file; a missing group,
 // or a file QSettings cannot read, gives the defaults.
 CPFmCalibration readCalibration(QSettings& ini);
-// Writes the 13 words, as integers under their keys, into the group.
-void writeCalibration(QSettings& ini, const CPFmCalibration& words);
+// The 13 words as integers under their keys, for the group CPFM.
+IniValues calibrationIniValues(const CPFmCalibration& words);
 
 // Which words the operator set in the dialog (typed or by "default").
 using CPFmEditedWords = std::bitset<kCPFmCalibrationWords>;
-
-// What the meter is asked to store after the dialog: each word the operator
-// set as he set it, every other word exactly as the meter reported it, even
-// one its spin box could not show. So nothing goes to the meter that it did
-// not report or the operator did not choose.
-CPFmCalibration calibrationToWrite(const CPFmCalibration& reported, const CPFmCalibration& shown,
-                                   const CPFmEditedWords& edited);

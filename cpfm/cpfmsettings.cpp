@@ -95,13 +95,10 @@ void CPFmSettings::outputChanged()
     for (int i = 0; i < kCPFmCalibrationWords; ++i) {
         if (sender() != m_spinBoxes[size_t(i)])
             continue;
-        const auto value = uint16_t(m_spinBoxes[size_t(i)]->value());
-        // Leaving a box without changing it is no edit: a word the box could
-        // not show stays the meter's own.
-        if (value != m_record[size_t(i)]) {
-            m_record[size_t(i)] = value;
-            m_edited.set(size_t(i));
-        }
+        // The end of editing is the operator's choice, even of the value
+        // the box showed for a word it could not show.
+        m_record[size_t(i)] = uint16_t(m_spinBoxes[size_t(i)]->value());
+        m_edited.set(size_t(i));
         return;
     }
     logLine(QStringLiteral("CpFMSettings [Warn] Unknown sender"));
@@ -118,34 +115,24 @@ void CPFmSettings::loadSettings(const QString& path)
     showRecord();
 }
 
+// A box shows a word outside its range at the nearest end; the record keeps
+// the word itself until that box reports an edit.
 void CPFmSettings::showRecord()
 {
     for (int i = 0; i < kCPFmCalibrationWords; ++i) {
         QSpinBox* box = m_spinBoxes[size_t(i)];
         const QSignalBlocker quiet(box);
         box->setValue(m_record[size_t(i)]);
-        // The record holds what the box shows, never a value it cannot.
-        m_record[size_t(i)] = uint16_t(box->value());
     }
 }
 
 bool CPFmSettings::saveSettings(const QString& path)
 {
     const QString file = resolvedPath(path);
-    QSettings ini(file, QSettings::IniFormat);
-    ini.setIniCodec("UTF-8");
-    // Writing rewrites every group of the file: one QSettings cannot read
-    // stays as it is.
-    if (!iniFileReadable(ini)) {
-        logLine(QStringLiteral("CpFMSettings [Warn] ") + file + QStringLiteral(" not written: unreadable"));
-        return false;
-    }
-    writeCalibration(ini, m_record);
-    ini.sync();
-    if (ini.status() == QSettings::NoError)
+    const QSettings::Status status = saveIniGroup(file, QLatin1String(kCPFmGroup), calibrationIniValues(m_record));
+    if (status == QSettings::NoError)
         return true;
-    logLine(QStringLiteral("CpFMSettings [Warn] ") + file + QStringLiteral(" not written: ")
-            + statusName(ini.status()));
+    logLine(QStringLiteral("CpFMSettings [Warn] ") + file + QStringLiteral(" not written: ") + statusName(status));
     return false;
 }
 
@@ -162,9 +149,12 @@ void CPFmSettings::on_pushButton_default_clicked()
     }
     QSettings ini(file, QSettings::IniFormat);
     ini.setIniCodec("UTF-8");
-    // An unreadable file gives no factory values either.
-    if (!iniFileReadable(ini))
+    // An unreadable file gives no factory values either, and says so.
+    if (!iniFileReadable(ini)) {
+        msg::information(nullptr, QStringLiteral("Конфигурация"),
+                         QStringLiteral("Ошибка чтения файла конфигурации: cpfm.ini"));
         return;
+    }
     m_record = readCalibration(ini);
     m_edited.set();
     showRecord();

@@ -28,14 +28,16 @@ public:
     // With a path: reads the group CPFM of that INI file (in the application
     // folder when relative) into the record, each word falling back to its
     // default. Then, with or without a path, shows the record in the spin
-    // boxes; a word its spin box cannot show becomes the value it shows.
-    // Either way the record counts as unedited from here on.
+    // boxes. A word its box cannot show is shown at the nearest end of the
+    // box's range and kept in the record as it is until the box reports the
+    // end of an edit. Either way the record counts as unedited from here on.
     void loadSettings(const QString& path);
-    // Writes the record to the group CPFM; a failed write is logged.
-    // False when it failed.
+    // Writes the record to the group CPFM (through the one settings writer);
+    // a failed write is logged. False when it failed.
     bool saveSettings(const QString& path);
 
-    // The words the operator set since the last loadSettings.
+    // The words the operator set since the last loadSettings: each box that
+    // reported the end of an edit, or all of them after "default".
     CPFmEditedWords editedWords() const { return m_edited; }
 
     // 0 English, 1 Russian, 2 Italian; any other code changes nothing.

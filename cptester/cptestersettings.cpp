@@ -194,21 +194,12 @@ void CPTesterSettings::loadSettings(const QString&)
 
 void CPTesterSettings::saveSettings(const QString& path)
 {
-    QSettings ini(resolvedPath(path), QSettings::IniFormat);
-    ini.setIniCodec("UTF-8");
-    // Writing rewrites every group of the file: one QSettings cannot read
-    // stays as it is.
-    if (!iniFileReadable(ini)) {
-        logLine(QStringLiteral("CPTesterSettings: cannot write ") + ini.fileName());
-        return;
-    }
-    ini.beginGroup(kGroup);
+    IniValues values;
     for (const DisplayBox& d : kDisplayBoxes)
-        ini.setValue(QLatin1String(d.key), (ui->*d.box)->isChecked());
-    ini.endGroup();
-    ini.sync();
-    if (ini.status() != QSettings::NoError)
-        logLine(QStringLiteral("CPTesterSettings: cannot write ") + ini.fileName());
+        values.append({QLatin1String(d.key), (ui->*d.box)->isChecked()});
+    const QString file = resolvedPath(path);
+    if (saveIniGroup(file, kGroup, values) != QSettings::NoError)
+        logLine(QStringLiteral("CPTesterSettings: cannot write ") + file);
 }
 
 void CPTesterSettings::outputChanged()

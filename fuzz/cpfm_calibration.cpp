@@ -1,25 +1,41 @@
 // The flow meter's 13 calibration words as "./config.ini" and "cpfm.ini"
-// give them: each word within its spin box's range or its default, one that
-// is not its default being the number stored (never one cut to 16 bits),
-// and the words written back at shutdown read again as they were; a file
-// that could hold a stored Qt object gives the defaults. The same
-// bytes also go as one stored value through each word's rule.
+// give them: each word is its default or the low 16 bits of the number
+// stored, never 0 where the word's box starts above 0 and never above
+// 64000; the words saved into the input's own file through the settings
+// writer read again as they were, and the file the writer leaves is one
+// the next start reads (or the input was kept aside whole); a file that
+// could hold a stored Qt object gives the defaults. The same bytes also go
+// as one stored value through each word's rule.
 
 #include "base/inifile.h"
 #include "cpfm/cpfmcalibration.h"
 #include "filetarget.h"
 
+#include <QFile>
 #include <QSettings>
 
 namespace {
 
-void checkWord(int index, uint16_t word, const QString& stored)
+void checkWord(int index, uint16_t word, const QVariant& stored)
 {
     const CPFmWordRule& rule = cpfmWordRule(index);
-    FUZZ_CHECK(word == rule.defaultValue || (word >= rule.minimum && word <= rule.maximum));
-    FUZZ_CHECK(clampToSpinRange(index, word) == word);
+    FUZZ_CHECK(word <= 64000);
+    FUZZ_CHECK(word != 0 || rule.minimum == 0);
     if (word != rule.defaultValue)
-        FUZZ_CHECK(stored.trimmed().toLongLong() == word);
+        FUZZ_CHECK(stored.isValid() && word == (stored.toUInt() & 0xFFFF));
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+CPFmCalibration readBack(const QString& path)
+{
+    QSettings ini(path, QSettings::IniFormat);
+    ini.setIniCodec("UTF-8");
+    return readCalibration(ini);
 }
 
 } // namespace
@@ -28,31 +44,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const filetarget::AppFolder folder;
     const QString path = folder.write(QStringLiteral("config.ini"), data, size);
-    QSettings ini(path, QSettings::IniFormat);
-    ini.setIniCodec("UTF-8");
-    const CPFmCalibration words = readCalibration(ini);
-    if (iniFileReadable(ini)) {
-        for (int i = 0; i < kCPFmCalibrationWords; ++i) {
-            const QString key = QLatin1String(kCPFmGroup) + QLatin1Char('/') + QLatin1String(cpfmWordRule(i).key);
-            checkWord(i, words[size_t(i)], ini.value(key).toString());
-        }
-    } else {
-        // Not one value of such a file is read: its words are the defaults.
-        FUZZ_CHECK(words == defaultCalibration());
-    }
-
-    const QString back = folder.write(QStringLiteral("cpfm.ini"), nullptr, 0);
+    const QByteArray input(reinterpret_cast<const char*>(data), int(size));
+    CPFmCalibration words = defaultCalibration();
     {
-        QSettings written(back, QSettings::IniFormat);
-        written.setIniCodec("UTF-8");
-        writeCalibration(written, words);
+        QSettings ini(path, QSettings::IniFormat);
+        ini.setIniCodec("UTF-8");
+        words = readCalibration(ini);
+        if (iniFileReadable(ini)) {
+            for (int i = 0; i < kCPFmCalibrationWords; ++i) {
+                const QString key = QLatin1String(kCPFmGroup) + QLatin1Char('/') + QLatin1String(cpfmWordRule(i).key);
+                checkWord(i, words[size_t(i)], ini.value(key));
+            }
+        } else {
+            // Not one value of such a file is read: its words are the defaults.
+            FUZZ_CHECK(words == defaultCalibration());
+        }
     }
-    QSettings again(back, QSettings::IniFormat);
-    again.setIniCodec("UTF-8");
-    FUZZ_CHECK(readCalibration(again) == words);
 
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), int(size));
+    // Saved into the input's own file, as at shutdown.
+    const QString aside = keptAsidePath(path);
+    const bool rewritable = iniFileRewritable(path);
+    FUZZ_CHECK(saveIniGroup(path, QLatin1String(kCPFmGroup), calibrationIniValues(words)) == QSettings::NoError);
+    FUZZ_CHECK(iniFileRewritable(path));
+    FUZZ_CHECK(readBack(path) == words);
+    FUZZ_CHECK(QFile::exists(aside) == !rewritable);
+    if (!rewritable) {
+        FUZZ_CHECK(fileBytes(aside) == input);
+        QFile::remove(aside);
+    }
+
+    const QString text = QString::fromUtf8(input);
     for (int i = 0; i < kCPFmCalibrationWords; ++i)
-        checkWord(i, calibrationWordFromIni(i, QVariant(text)), text);
+        checkWord(i, calibrationWordFromIni(i, QVariant(text)), QVariant(text));
     return 0;
 }

@@ -225,7 +225,6 @@ void Connection::setInterface(bool usb)
 void Connection::setInterfaceType(int type)
 {
     m_interfaceType = type;
-    m_interfaceText = type == 0 ? QStringLiteral("USB") : QStringLiteral("COM");
 }
 
 // ---- the dialog's choices ----------------------------------------------------
@@ -323,11 +322,11 @@ void Connection::on_checkBox_cycles_toggled(bool on)
 
 // ---- the bench's values ------------------------------------------------------
 
-// A value the operator left as it was shown is not an edit: tabbing through
-// the dialog never changes (or clamps) what the device reported.
-void Connection::setCalibrationWord(uint16_t& field, int shownValue, int newValue)
+// A word set to the value it holds is no edit: tabbing through boxes that
+// show the device's values exactly changes nothing.
+void Connection::setCalibrationWord(uint16_t& field, int newValue)
 {
-    if (newValue == shownValue)
+    if (newValue == field)
         return;
     field = uint16_t(newValue);
     m_calibrationEdited = true;
@@ -347,7 +346,7 @@ void Connection::setEncoderImpCnt(int)
     bool ok = false;
     const uint number = ui->cb_enc_imp_cnt->currentText().toUInt(&ok);
     if (ok)
-        setCalibrationWord(m_tnvdSettings.encoderImpulses, m_tnvdSettings.encoderImpulses, int(number));
+        setCalibrationWord(m_tnvdSettings.encoderImpulses, int(number));
 }
 
 void Connection::calDotChanged()
@@ -365,14 +364,17 @@ void Connection::calDotChanged()
         if (sender() && sender() != f.box)
             continue;
         uint16_t& field = m_tnvdSettings.*f.field;
-        setCalibrationWord(field, field, f.box->value());
+        setCalibrationWord(field, f.box->value());
     }
 }
 
+// The box shows at most 20; a larger hysteresis the bench reported stays in
+// the block until the operator finishes an edit here, even one that leaves
+// the shown 20: that is his choice.
 void Connection::on_doubleSpinBox_editingFinished()
 {
     uint16_t& field = m_tnvdSettings.tempHysteresis;
-    setCalibrationWord(field, std::min<int>(field, kHysteresisMax), int(ui->doubleSpinBox->value()));
+    setCalibrationWord(field, int(ui->doubleSpinBox->value()));
 }
 
 void Connection::on_pushButton_default_clicked()
@@ -451,27 +453,20 @@ void Connection::loadSettings(const QString& path)
 
 bool Connection::saveSettings(const QString& path)
 {
-    QSettings ini(resolvedPath(path), QSettings::IniFormat);
-    ini.setIniCodec("UTF-8");
-    // Writing rewrites every group of the file: one QSettings cannot read
-    // stays as it is.
-    if (!iniFileReadable(ini))
-        return false;
-    ini.beginGroup(kGroup);
-    ini.setValue(kAngleKey, ui->checkBox_angle->isChecked());
-    ini.setValue(kCyclesKey, ui->checkBox_cycles->isChecked());
-    ini.setValue(kPumpKey, ui->checkBox_pump->isChecked());
-    // The names chosen, not the lists' texts: a port that is not plugged in
-    // now, or a pseudo-terminal, survives the save.
-    ini.setValue(kComTnvdKey, m_comPortTnvd);
-    ini.setValue(kComCpFmKey, m_comPortCpFm);
-    ini.setValue(kComCpTesterKey, m_comPortCpTester);
+    IniValues values{
+        {kAngleKey, ui->checkBox_angle->isChecked()},
+        {kCyclesKey, ui->checkBox_cycles->isChecked()},
+        {kPumpKey, ui->checkBox_pump->isChecked()},
+        // The names chosen, not the lists' texts: a port that is not plugged
+        // in now, or a pseudo-terminal, survives the save.
+        {kComTnvdKey, m_comPortTnvd},
+        {kComCpFmKey, m_comPortCpFm},
+        {kComCpTesterKey, m_comPortCpTester},
+    };
     const QRadioButton* const serialButtons[] = {ui->rb_rs232_1, ui->rb_rs232_2, ui->rb_rs232_3};
     for (int row = 0; row < 3; ++row)
-        ini.setValue(kInterfaceKeyStem + QString::number(row + 1), serialButtons[row]->isChecked());
-    ini.endGroup();
-    ini.sync();
-    return ini.status() == QSettings::NoError;
+        values.append({kInterfaceKeyStem + QString::number(row + 1), serialButtons[row]->isChecked()});
+    return saveIniGroup(resolvedPath(path), kGroup, values) == QSettings::NoError;
 }
 
 void Connection::setLanguage(int language)

@@ -57,7 +57,9 @@ public:
     void setUsbInterface();
     void setInterface(bool usb);
     int interfaceType() const { return m_interfaceType; }
-    // Also keeps interfaceName() in step: 0 "USB", anything else "COM".
+    // The type alone: interfaceName() stays as it was. The flow meter's
+    // panel switches its link to serial this way when the bench announces
+    // its port, and keeps treating a failed exchange by the name it had.
     void setInterfaceType(int type);
 
     QString comPortTnvd() const { return m_comPortTnvd; }
@@ -138,7 +140,7 @@ private:
     void showSensorType();
     void showPortChoice(QComboBox* list, const QStringList& extras, const QString& chosen);
     void showPortChoices();
-    void setCalibrationWord(uint16_t& field, int shownValue, int newValue);
+    void setCalibrationWord(uint16_t& field, int newValue);
     QString serialPortName();
 
     int m_deviceIndex;

@@ -672,21 +672,19 @@ void Tnvd::on_Settings_Clicked(bool)
     on_checkBox_angle_ok_toggled(link->settings()->angleOn);
     on_checkBox_cycles_ok_toggled(link->settings()->cyclesOn);
     config.tnvdInterface = link->interfaceName();
-    // Zeros put in place of a calibration that could not be read are never
-    // written into the bench; what the device reported, or what the
-    // operator set, is.
-    const bool armed = fromDevice || link->calibrationEdited();
-    if (armed)
+    // The seven words go back only as the bench reported them since the
+    // connect, with what the operator changed. Without them the block holds
+    // zeros in place of the words never read: an edit sends none of them.
+    if (fromDevice)
         putCalibrationIntoRequest();
+    else if (link->calibrationEdited())
+        tellCalibration(tnvdtexts::calibrationNotRead);
     announceComPorts();
     if (!link->saveSettings(kConfigFile))
         msg::warning(nullptr, utf8("Конфигурация"), utf8("Ошибка записи файла конфигурации: ") + appPath(kConfigFile));
 
-    if (armed && !waitForCalibrationAck()) {
-        const int shown = isKnownLanguage(language) ? language : 0;
-        msg::warning(nullptr, tnvdtexts::calibrationsTitle.pick(shown),
-                     tnvdtexts::calibrationNotWritten.pick(shown));
-    }
+    if (fromDevice && !waitForCalibrationAck())
+        tellCalibration(tnvdtexts::calibrationNotConfirmed);
     msg::information(nullptr, utf8("Конфигурация"), utf8("Перезагрузите программу"));
     m_settingsRunning = false;
     exitNow(0);
@@ -706,6 +704,13 @@ bool Tnvd::takeCalibrationForDialog()
                          tnvdtexts::cannotReadCalibrations.pick(language));
     settings->setCalibrationWords({});
     return false;
+}
+
+// In the panel's language, English for a code without texts.
+void Tnvd::tellCalibration(const LanguageText& text)
+{
+    const int shown = isKnownLanguage(language) ? language : 0;
+    msg::warning(nullptr, tnvdtexts::calibrationsTitle.pick(shown), text.pick(shown));
 }
 
 void Tnvd::putCalibrationIntoRequest()

@@ -12,6 +12,8 @@
 
 #include <QTimer>
 
+struct LanguageText;
+
 class Limb;
 class QLabel;
 class QLineEdit;
@@ -163,6 +165,7 @@ private:
     // The settings command's parts.
     bool takeCalibrationForDialog();
     void putCalibrationIntoRequest();
+    void tellCalibration(const LanguageText& text);
     bool waitForCalibrationAck();
 
     Ui::Tnvd* ui;

@@ -34,9 +34,14 @@ const LanguageText calibrationsTitle{"Calibrations", "Калибровки", "Ca
 const LanguageText cannotReadCalibrations{"Can't read data, please plug in device",
                                           "Устройство не подключено, не могу считать калибровки",
                                           "Non posso leggere i dati, per favore collegare dispositivo"};
-const LanguageText calibrationNotWritten{
-    "The device did not confirm the calibration: it was not written.",
-    "Устройство не подтвердило запись калибровок: калибровки не записаны.",
-    "Il dispositivo non ha confermato la calibrazione: non è stata scritta."};
+const LanguageText calibrationNotConfirmed{
+    "The device did not confirm the calibration write: it may have taken the calibration or not.",
+    "Устройство не подтвердило запись калибровок: оно могло их записать, а могло и нет.",
+    "Il dispositivo non ha confermato la scrittura della calibrazione: potrebbe averla memorizzata o no."};
+const LanguageText calibrationNotRead{
+    "The device's calibration has not been read since it was connected: your changes were not sent to it.",
+    "Калибровки устройства не считаны после подключения: ваши изменения в устройство не отправлены.",
+    "La calibrazione del dispositivo non è stata letta dopo la connessione: le modifiche non sono state "
+    "inviate."};
 
 } // namespace tnvdtexts

@@ -16,9 +16,12 @@ extern const LanguageText tankMinimum;
 extern const LanguageText tankNormal;
 
 // The settings command: the device is not connected, so its calibration
-// cannot be read; the device did not confirm the calibration write.
+// cannot be read; the device did not confirm the calibration write (which
+// it may have taken all the same); the operator changed a calibration that
+// was never read, so nothing was sent.
 extern const LanguageText calibrationsTitle;
 extern const LanguageText cannotReadCalibrations;
-extern const LanguageText calibrationNotWritten;
+extern const LanguageText calibrationNotConfirmed;
+extern const LanguageText calibrationNotRead;
 
 } // namespace tnvdtexts

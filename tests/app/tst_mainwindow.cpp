@@ -4,15 +4,26 @@
 #include "support/testsupport.h"
 
 #include "app/mainwindow.h"
+#include "base/inifile.h"
 #include "base/seams.h"
+#include "cpfm/cpfm.h"
+#include "cpfm/cpfmsettings.h"
+#include "cptester/cptester.h"
+#include "cptester/cptestersettings.h"
+#include "link/connection.h"
 #include "link/deviceconfig.h"
+#include "tnvd/tnvd.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QAbstractButton>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
@@ -323,6 +334,83 @@ private slots:
         QCOMPARE(boxes().shown.first().request.icon, QMessageBox::Critical);
         QCOMPARE(boxes().shown.first().request.title, QStringLiteral("Error"));
         QVERIFY(boxes().shown.first().request.text.contains(dir.filePath("korvflash")));
+    }
+
+    // ---- a config.ini the saves would turn into one no start reads ---------------
+
+    void aConfigThatWouldNotReadBackIsKeptAsideOnce_data()
+    {
+        QTest::addColumn<QByteArray>("junk");
+        QTest::newRow("control characters")
+            << QByteArray("junk\x01line\n[TNVD]\nSEND_TIMEOUT=1\x02" "50\n\x1f=\x03\n[CPFM]\nFLOW1_IMP=9\n");
+        QTest::newRow("a key without a name") << QByteArray("[CPFM]\n=5\nFLOW1_IMP=9\n");
+        QTest::newRow("a stored object") << QByteArray("[SETTING_FOR_ALL]\nLANGUAGE_SET=2\n") + unreadableIniLine();
+        // Bytes of every kind but '@' and '\\', so that the check of the
+        // file as it stands lets them through.
+        QByteArray bytes(4096, '\0');
+        QRandomGenerator random(23);
+        for (char& b : bytes) {
+            b = char(random.bounded(256));
+            if (b == '@' || b == '\\')
+                b = '=';
+        }
+        QTest::newRow("random bytes") << bytes;
+    }
+    // The file is kept aside whole with one box before a fresh file takes
+    // its place; what the session saved, at exit and before, the next start
+    // reads back, and that start and its exit say and keep aside nothing.
+    void aConfigThatWouldNotReadBackIsKeptAsideOnce()
+    {
+        QFETCH(QByteArray, junk);
+        AppFolder dir;
+        dir.write("style.css", "");
+        dir.write("config.ini", junk);
+        const QString path = dir.filePath("config.ini");
+        bool freshAtTheBox = true;
+        boxes().onShow = [&](const ShownBox&) { freshAtTheBox = QFileInfo::exists(path); };
+        {
+            MainWindow w;
+            QCOMPARE(boxes().shown.size(), 1);
+            const MessageRequest& box = boxes().shown.first().request;
+            QCOMPARE(box.icon, QMessageBox::Warning);
+            QCOMPARE(box.title, QStringLiteral("Конфигурация"));
+            QCOMPARE(box.text, QStringLiteral("Файл конфигурации config.ini не читается. Он сохранён как "
+                                              "config.ini.unreadable; его место занимает новый config.ini с "
+                                              "настройками по умолчанию."));
+            QVERIFY(!freshAtTheBox);
+            QCOMPARE(dir.read("config.ini.unreadable"), junk);
+            QCOMPARE(dir.read("config.ini"), QByteArray());
+            QCOMPARE(w.language(), 1);
+            QCOMPARE(w.tabWidget()->count(), 3);
+
+            // What the session changes: the language at once, the rest at exit.
+            barMenu(w, 1)->actions().at(4)->menu()->actions().at(0)->trigger();
+            w.tnvdPanel()->connection()->findChild<QCheckBox*>("checkBox_angle")->setChecked(true);
+            QSpinBox* word = w.cpfmPanel()->settingsDialog()->spinBox(0);
+            word->setValue(1234);
+            emit word->editingFinished();
+            w.cptesterPanel()->settingsDialog()->findChild<QCheckBox*>("checkBox_tank")->setChecked(true);
+        }
+        const auto readBack = [&] {
+            QVERIFY(iniFileRewritable(path));
+            QSettings ini(path, QSettings::IniFormat);
+            QCOMPARE(ini.value("SETTING_FOR_ALL/LANGUAGE_SET").toString(), QStringLiteral("0"));
+            QCOMPARE(ini.value("TNVD/CHECKBOX_ANGLE_ON").toString(), QStringLiteral("true"));
+            QCOMPARE(ini.value("CPFM/FLOW1_IMP").toString(), QStringLiteral("1234"));
+            QCOMPARE(ini.value("CPTESTER/CHECKBOX_TANK_ON").toString(), QStringLiteral("true"));
+        };
+        readBack();
+        {
+            MainWindow w;
+            QCOMPARE(w.language(), 0);
+            QVERIFY(w.tnvdPanel()->connection()->settings()->angleOn);
+            QCOMPARE(w.cpfmPanel()->settingsDialog()->record()[0], uint16_t(1234));
+            QVERIFY(w.cptesterPanel()->settingsDialog()->settingsRecord()->tank);
+        }
+        readBack();
+        QCOMPARE(boxes().shown.size(), 1);
+        QCOMPARE(dir.read("config.ini.unreadable"), junk);
+        QVERIFY(!dir.exists("config.ini.unreadable.2"));
     }
 };
 

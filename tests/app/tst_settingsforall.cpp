@@ -228,10 +228,10 @@ private slots:
         QVERIFY(!box(s, "checkBox_cp_fm")->isChecked());
     }
 
-    // The language command's write: LANGUAGE_SET alone, everything else kept.
-    // Neither OK nor a language command writes into a file that could hold
-    // a stored object: QSettings would read the whole file to rewrite it.
-    void unreadableFileIsNotWritten()
+    // A file that could hold a stored object is never read, nor written
+    // over: the first save keeps it aside whole and starts a fresh file,
+    // which the next save then writes into.
+    void anUnreadableFileIsKeptAsideOnSave()
     {
         TempAppDir dir;
         const QByteArray content = "[SETTING_FOR_ALL]\nLANGUAGE_SET=1\n" + unreadableIniLine();
@@ -239,12 +239,21 @@ private slots:
         SettingsForAll s;
         s.language = 2;
         s.saveLanguage();
+        QCOMPARE(dir.read("config.ini.unreadable"), content);
+        QCOMPARE(group(dir.filePath("config.ini"), "SETTING_FOR_ALL"),
+                 (QMap<QString, QString>{{"LANGUAGE_SET", "2"}}));
         box(s, "checkBox_cp_fm")->setChecked(false);
         whenModal<SettingsForAll>([](SettingsForAll* d) {
             d->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
         });
         s.exec();
-        QCOMPARE(dir.read("config.ini"), content);
+        QCOMPARE(dir.read("config.ini.unreadable"), content);
+        QVERIFY(!dir.exists("config.ini.unreadable.2"));
+        QCOMPARE(group(dir.filePath("config.ini"), "SETTING_FOR_ALL"),
+                 (QMap<QString, QString>{{"TNVD_WINDOW_ON", "true"},
+                                         {"CPTESTER_WINDOW_ON", "true"},
+                                         {"CPFM_WINDOW_ON", "false"},
+                                         {"LANGUAGE_SET", "2"}}));
     }
 
     void saveLanguageWritesOnlyTheCode()

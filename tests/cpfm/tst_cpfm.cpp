@@ -433,51 +433,84 @@ private slots:
         QVERIFY(!fm->linkButton()->isChecked());
     }
 
-    // ---- which path: the link open, not the interface choice ---------------------
+    // ---- which path: the check by the link open, the reconnect by the name ----------
 
-    void aSerialLinkStaysSerialWhateverTheChoiceSays()
+    void theCheckByteFollowsTheLinkOpen_data()
     {
+        QTest::addColumn<bool>("serial");
+        QTest::newRow("serial link, USB chosen since") << true;
+        QTest::newRow("USB link, serial chosen since") << false;
+    }
+    // A serial frame has passed its CRC-16, a USB report has only its CRC-8:
+    // which check a block gets is judged by the link open, whatever the
+    // interface choice says meanwhile.
+    void theCheckByteFollowsTheLinkOpen()
+    {
+        QFETCH(bool, serial);
         auto peer = startPeer();
         QVERIFY(peer);
-        chooseSerial(*peer);
+        if (serial)
+            chooseSerial(*peer);
         auto fm = makePanel();
-        fm->connection()->setInterfaceType(0);
-        QCOMPARE(fm->connection()->interfaceName(), QStringLiteral("USB"));
-
-        QByteArray badCheckByte = handMadeStatus(0);
-        badCheckByte[47] = char(badCheckByte.at(47) ^ 0xFF);
-        peer->queueStatus(toBytes(badCheckByte));
-        QCOMPARE(serialExchange(*fm, *peer), 1);
-        QCOMPARE(fm->status().flow2, 200000u);
-
-        peer->setReply(sim::SerialPeer::Reply::Silent, -1);
-        QSignalSpy sent(fm.get(), &DevicePanel::con_state);
+        QCOMPARE(fm->connection()->isSerialLinkOpen(), serial);
+        fm->connection()->setInterface(serial);
         LogCapture log;
-        tick(*fm);
-        QTRY_COMPARE_WITH_TIMEOUT(peer->answered(), 2, kWaitMs);
-        QVERIFY(sent.isEmpty());
-        QVERIFY(!log.contains("RS232: CLOSED"));
-        QVERIFY(!log.contains("CPFm[ERR] R_CONNECT!!"));
-        QVERIFY(fm->connection()->isSerialLinkOpen());
+        if (serial) {
+            QByteArray badCheckByte = handMadeStatus(0);
+            badCheckByte[47] = char(badCheckByte.at(47) ^ 0xFF);
+            peer->queueStatus(toBytes(badCheckByte));
+            QCOMPARE(serialExchange(*fm, *peer), 1);
+            QCOMPARE(fm->status().flow2, 200000u);
+        } else {
+            QVERIFY(stand->fault(board, SIMSTAND_FAULT_BAD_CRC8));
+            tick(*fm);
+            QCOMPARE(log.count("CPFm[ERR] USB packet CRC"), 1);
+            QCOMPARE(fm->status().flow2, 0u);
+        }
     }
 
-    void aUsbLinkStaysUsbWhateverTheChoiceSays()
+    void aFailedExchangeReconnectsByTheInterfaceName_data()
     {
+        QTest::addColumn<bool>("chosenUsb");
+        QTest::newRow("chosen USB, moved to the port the bench announced") << true;
+        QTest::newRow("chosen serial") << false;
+    }
+    // The bench's announcement moves the link onto the serial port and
+    // leaves the name: a meter chosen on USB is reopened after a failed
+    // exchange as on USB, one chosen serial just tries again.
+    void aFailedExchangeReconnectsByTheInterfaceName()
+    {
+        QFETCH(bool, chosenUsb);
+        auto peer = startPeer();
+        QVERIFY(peer);
+        if (!chosenUsb)
+            chooseSerial(*peer);
         auto fm = makePanel();
-        fm->connection()->setInterfaceType(1);
-        QCOMPARE(fm->connection()->interfaceName(), QStringLiteral("COM"));
-        QVERIFY(stand->fault(board, SIMSTAND_FAULT_BAD_CRC8));
+        fm->changed_com_cp_fm_nums(QString::fromStdString(peer->slavePath()));
+        QVERIFY(fm->connection()->isSerialLinkOpen());
+        QCOMPARE(fm->connection()->interfaceType(), 1);
+        QCOMPARE(fm->connection()->interfaceName(), chosenUsb ? QStringLiteral("USB") : QStringLiteral("COM"));
+
+        peer->setReply(sim::SerialPeer::Reply::Silent, -1);
+        const int answeredBefore = peer->answered();
         QSignalSpy sent(fm.get(), &DevicePanel::con_state);
         LogCapture log;
-
         tick(*fm);
+        QTRY_COMPARE_WITH_TIMEOUT(peer->answered(), answeredBefore + 1, kWaitMs);
 
-        // The USB check refused the block, and the USB failure path closed
-        // the link; the reopening follows the new choice.
-        QCOMPARE(log.count("CPFm[ERR] USB packet CRC"), 1);
-        QVERIFY(log.inOrder({"USB: CLOSED", "Try to open com", "CPFm[ERR] R_CONNECT!!"}));
-        QCOMPARE(codes(sent).value(0, -1), 0);
-        QCOMPARE(fm->status().flow2, 0u);
+        if (chosenUsb) {
+            QVERIFY2(log.inOrder({"RS232: CLOSED", "Try to open com", "PORT: OPEN", "[Ok] Connect device",
+                                  "CPFm[ERR] R_CONNECT!!"}),
+                     qPrintable(log.lines().join('|')));
+            QCOMPARE(codes(sent), (QList<int>{0, 1}));
+            QVERIFY(fm->linkCheckTimer()->isActive());
+        } else {
+            QVERIFY(sent.isEmpty());
+            QVERIFY(!log.contains("RS232: CLOSED"));
+            QVERIFY(!log.contains("CPFm[ERR] R_CONNECT!!"));
+        }
+        QVERIFY(fm->connection()->isSerialLinkOpen());
+        VERIFY_CONNECTED(fm.get());
     }
 
     // ---- the calibration write -------------------------------------------------
@@ -733,6 +766,8 @@ private slots:
 
         QVERIFY(log.contains("CPFM COM " + port));
         QCOMPARE(fm->connection()->interfaceType(), 1);
+        // The link follows the port; the name stays the one chosen.
+        QCOMPARE(fm->connection()->interfaceName(), QStringLiteral("USB"));
         QCOMPARE(fm->connection()->comPortCpFm(), port);
         QVERIFY(fm->connection()->isSerialLinkOpen());
         VERIFY_CONNECTED(fm.get());

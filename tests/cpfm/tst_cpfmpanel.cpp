@@ -577,8 +577,10 @@ private slots:
         QTest::newRow("accepted") << true;
     }
     // The dialog shows the meter's words; after it, whatever closed it, the
-    // requests carry every word as the meter reported it or as the operator
-    // set it, with the write flag, until the meter acknowledges.
+    // requests carry every word as the meter reported it (one its box could
+    // not show too) or as the operator set it (the end of an edit in a box
+    // sets what it shows), with the write flag, until the meter
+    // acknowledges; at shutdown "./config.ini" gets the same words.
     void calibrationThroughTheMeter()
     {
         QFETCH(bool, accept);
@@ -598,8 +600,8 @@ private slots:
             tick(*fm);
             d->spinBox(3)->setValue(4444);
             emit d->spinBox(3)->editingFinished();
-            // Passing through a box it cannot show is no edit.
-            emit d->spinBox(12)->editingFinished();
+            // Leaving the box of a word it cannot show sets what it shows.
+            emit d->spinBox(6)->editingFinished();
             if (accept)
                 d->accept();
             else
@@ -615,6 +617,7 @@ private slots:
 
         CPFmCalibration written = meterWords();
         written[3] = 4444;
+        written[6] = 1;
         QCOMPARE(fm->request().command, uint16_t(1));
         QCOMPARE(fm->request().calibration, written);
         stand->clearLog(board);
@@ -634,10 +637,8 @@ private slots:
         QCOMPARE(requestCommand(stand->reports(board).last()), 0);
         QCOMPARE(stand->value(board, "writes").value_or(-1), 1.0);
 
-        // At shutdown "./config.ini" gets what the dialog showed.
-        expectedShown[3] = 4444;
         fm.reset();
-        QCOMPARE(configWords(), expectedShown);
+        QCOMPARE(configWords(), written);
     }
 
     void theDefaultButtonInTheDialog_data()
@@ -734,6 +735,7 @@ private slots:
         dir->addStandFiles();
         CPFmCalibration fromConfig = factoryCalibration();
         fromConfig[0] = 123;
+        fromConfig[7] = 4464;   // 70000 kept to its low 16 bits
         setStoredWords(meterWords());
         {
             MainWindow w;
@@ -769,11 +771,8 @@ private slots:
             QVERIFY(opened);
             QCOMPARE(fm->request().command, uint16_t(1));
         }
-        CPFmCalibration saved = meterWords();
-        saved[1] = 64000;
-        saved[6] = 1;
-        saved[12] = 2;
-        QCOMPARE(configWords(), saved);
+        // The words last read from the meter, as it reported them.
+        QCOMPARE(configWords(), meterWords());
     }
 };
 

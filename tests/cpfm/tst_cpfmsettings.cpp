@@ -229,26 +229,32 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("stored");   // "<missing>": the key is absent
         QTest::addColumn<int>("expected");
+        QTest::addColumn<int>("shown");        // what its spin box shows
 
-        QTest::newRow("point 1 may be 0") << "FLOW1_IMP" << "0" << 0;
-        QTest::newRow("point 1 value may be 0") << "FLOW3_IMP2" << "0" << 0;
-        QTest::newRow("point 2 may not be 0") << "FLOW1_IMP3" << "0" << 500;
-        QTest::newRow("point 2 takes 1") << "FLOW2_IMP4" << "1" << 1;
-        QTest::newRow("switch 0") << "FLOW1_SWITCH" << "0" << 1000;
-        QTest::newRow("switch 1, below its box") << "FLOW1_SWITCH" << "1" << 1000;
-        QTest::newRow("switch 2") << "FLOW1_SWITCH" << "2" << 2;
-        QTest::newRow("64001") << "FLOW2_IMP4" << "64001" << 500;
-        QTest::newRow("64000") << "FLOW2_IMP4" << "64000" << 64000;
-        QTest::newRow("70000, 4464 when cut") << "FLOW1_IMP" << "70000" << 500;
-        QTest::newRow("70000 switch") << "FLOW1_SWITCH" << "70000" << 1000;
-        QTest::newRow("65536, 0 when cut") << "FLOW3_IMP2" << "65536" << 500;
-        QTest::newRow("4294967796, 500 when cut") << "FLOW1_IMP2" << "4294967796" << 500;
-        QTest::newRow("negative") << "FLOW2_IMP" << "-1" << 500;
-        QTest::newRow("not a number") << "FLOW2_IMP2" << "12ab" << 500;
-        QTest::newRow("empty") << "FLOW3_IMP3" << "" << 500;
-        QTest::newRow("missing") << "FLOW3_IMP4" << "<missing>" << 500;
-        QTest::newRow("missing switch") << "FLOW1_SWITCH" << "<missing>" << 1000;
-        QTest::newRow("in range") << "FLOW2_IMP3" << "12345" << 12345;
+        QTest::newRow("point 1 may be 0") << "FLOW1_IMP" << "0" << 0 << 0;
+        QTest::newRow("point 1 value may be 0") << "FLOW3_IMP2" << "0" << 0 << 0;
+        QTest::newRow("point 2 may not be 0") << "FLOW1_IMP3" << "0" << 500 << 500;
+        QTest::newRow("point 2 takes 1") << "FLOW2_IMP4" << "1" << 1 << 1;
+        QTest::newRow("switch 0") << "FLOW1_SWITCH" << "0" << 1000 << 1000;
+        QTest::newRow("switch 1 stays, shown as 2") << "FLOW1_SWITCH" << "1" << 1 << 2;
+        QTest::newRow("switch 2") << "FLOW1_SWITCH" << "2" << 2 << 2;
+        QTest::newRow("64001") << "FLOW2_IMP4" << "64001" << 500 << 500;
+        QTest::newRow("64000") << "FLOW2_IMP4" << "64000" << 64000 << 64000;
+        QTest::newRow("65535") << "FLOW1_IMP" << "65535" << 500 << 500;
+        QTest::newRow("70000 kept as 4464") << "FLOW1_IMP" << "70000" << 4464 << 4464;
+        QTest::newRow("70000 switch") << "FLOW1_SWITCH" << "70000" << 4464 << 4464;
+        QTest::newRow("65536 point 1, 0") << "FLOW3_IMP2" << "65536" << 0 << 0;
+        QTest::newRow("65536 point 2, 0") << "FLOW3_IMP3" << "65536" << 500 << 500;
+        QTest::newRow("4294967797, 501 in 32 bits") << "FLOW1_IMP2" << "4294967797" << 501 << 501;
+        QTest::newRow("negative point 1, 0") << "FLOW2_IMP" << "-1" << 0 << 0;
+        QTest::newRow("negative point 2, 0") << "FLOW2_IMP3" << "-1" << 500 << 500;
+        QTest::newRow("not a number, 0") << "FLOW2_IMP2" << "12ab" << 0 << 0;
+        QTest::newRow("not a number switch") << "FLOW1_SWITCH" << "12ab" << 1000 << 1000;
+        QTest::newRow("blanks around") << "FLOW3_IMP4" << " 12 " << 12 << 12;
+        QTest::newRow("empty") << "FLOW3_IMP3" << "" << 500 << 500;
+        QTest::newRow("missing") << "FLOW3_IMP4" << "<missing>" << 500 << 500;
+        QTest::newRow("missing switch") << "FLOW1_SWITCH" << "<missing>" << 1000 << 1000;
+        QTest::newRow("in range") << "FLOW2_IMP3" << "12345" << 12345 << 12345;
     }
     // The same reading for "./config.ini" at start-up and for "cpfm.ini"
     // behind the "default" button.
@@ -257,6 +263,7 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, stored);
         QFETCH(int, expected);
+        QFETCH(int, shown);
         int index = -1;
         for (int i = 0; i < 13; ++i)
             if (key == kKeys[i])
@@ -271,18 +278,20 @@ private slots:
         CPFmCalibration expectedRecord = factoryCalibration();
         expectedRecord[size_t(index)] = uint16_t(expected);
         expectedRecord[size_t((index + 1) % 13)] = 777;
+        CPFmCalibration expectedShown = expectedRecord;
+        expectedShown[size_t(index)] = uint16_t(shown);
 
         CPFmSettings atStart;
         atStart.loadSettings("./config.ini");
         QCOMPARE(atStart.record(), expectedRecord);
-        QCOMPARE(shownBy(atStart), expectedRecord);
+        QCOMPARE(shownBy(atStart), expectedShown);
 
         CPFmSettings byDefault;
         putRecord(byDefault, distinct());
         byDefault.loadSettings(QString());
         pressDefault(byDefault);
         QCOMPARE(byDefault.record(), expectedRecord);
-        QCOMPARE(shownBy(byDefault), expectedRecord);
+        QCOMPARE(shownBy(byDefault), expectedShown);
         QVERIFY(boxes().shown.isEmpty());
     }
 
@@ -337,9 +346,10 @@ private slots:
                  qPrintable(log.lines().join('\n')));
     }
 
-    // A file QSettings cannot read: its words count as missing, nothing is
-    // written over it, and the default button takes nothing from it.
-    void anUnreadableFileIsLeftAlone()
+    // A file QSettings cannot read: its words count as missing; the save
+    // keeps it aside whole and writes the record into a fresh file; the
+    // default button takes nothing from it and says it cannot read it.
+    void anUnreadableFileIsKeptAsideAndTold()
     {
         const QByteArray file = "[CPFM]\nFLOW1_IMP=7\n[TNVD]\n" + unreadableIniLine();
         dir->write("config.ini", file);
@@ -349,16 +359,23 @@ private slots:
         dialog.loadSettings("./config.ini");
         QCOMPARE(dialog.record(), factoryCalibration());
 
-        LogCapture log;
-        QVERIFY(!dialog.saveSettings("./config.ini"));
-        QVERIFY(log.contains("CpFMSettings [Warn] " + dir->filePath("config.ini") + " not written: unreadable"));
-        QCOMPARE(dir->read("config.ini"), file);
-
         putRecord(dialog, distinct());
+        dialog.loadSettings(QString());
+        QVERIFY(dialog.saveSettings("./config.ini"));
+        QCOMPARE(dir->read("config.ini.unreadable"), file);
+        CPFmSettings reader;
+        reader.loadSettings("./config.ini");
+        QCOMPARE(reader.record(), distinct());
+
         pressDefault(dialog);
         QCOMPARE(dialog.record(), distinct());
         QVERIFY(dialog.editedWords().none());
-        QVERIFY(boxes().shown.isEmpty());
+        QCOMPARE(boxes().shown.size(), 1);
+        const MessageRequest& box = boxes().shown.front().request;
+        QCOMPARE(box.title, QStringLiteral("Конфигурация"));
+        QCOMPARE(box.text, QStringLiteral("Ошибка чтения файла конфигурации: cpfm.ini"));
+        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(dir->read("cpfm.ini"), file);
     }
 
     void anEmptyPathReadsNoFile()
@@ -375,9 +392,10 @@ private slots:
         QCOMPARE(shownBy(dialog), distinct());
     }
 
-    // A word its box cannot show becomes what the box shows, and counts as
-    // no edit.
-    void theRecordHoldsOnlyWhatTheBoxesShow()
+    // A word its box cannot show stays in the record as the meter reported
+    // it, shown at the nearest end of the box's range, until the box reports
+    // the end of an edit: that sets what the box shows.
+    void theRecordKeepsWhatTheBoxesCannotShow()
     {
         CPFmSettings dialog;
         CPFmCalibration words = distinct();
@@ -391,13 +409,17 @@ private slots:
         shown[0] = 64000;
         shown[2] = 1;
         shown[12] = 2;
-        QCOMPARE(dialog.record(), shown);
+        QCOMPARE(dialog.record(), words);
         QCOMPARE(shownBy(dialog), shown);
         QVERIFY(dialog.editedWords().none());
 
-        // Leaving the box unchanged is still no edit.
+        // Leaving a box without changing it is still the end of an edit.
         emit dialog.spinBox(12)->editingFinished();
-        QVERIFY(dialog.editedWords().none());
+        CPFmCalibration expected = words;
+        expected[12] = 2;
+        QCOMPARE(dialog.record(), expected);
+        QCOMPARE(dialog.editedWords().count(), size_t(1));
+        QVERIFY(dialog.editedWords().test(12));
     }
 
     void eachSpinBoxWritesItsOwnWord_data()

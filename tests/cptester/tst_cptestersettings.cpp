@@ -331,9 +331,9 @@ private slots:
         }
     }
 
-    // A config.ini that QSettings cannot read is neither read nor written:
-    // the boxes stay, and the file keeps every byte.
-    void unreadableConfigIsLeftAlone()
+    // A config.ini that QSettings cannot read is never read: the boxes stay.
+    // The save keeps it aside whole and writes the flags into a fresh file.
+    void unreadableConfigIsKeptAside()
     {
         dir->write("config.ini", ini("CPTESTER", "CHECKBOX_ANGL_ON=true\n") + ini("TNVD", unreadableIniLine()));
         const QByteArray before = dir->read("config.ini");
@@ -344,8 +344,12 @@ private slots:
         QVERIFY(!find<QCheckBox>(dialog, "checkBox_angl")->isChecked());
         LogCapture log;
         dialog.saveSettings(QStringLiteral("./config.ini"));
-        QVERIFY(log.contains("CPTesterSettings: cannot write " + dir->filePath("config.ini")));
-        QCOMPARE(dir->read("config.ini"), before);
+        QVERIFY(!log.contains("CPTesterSettings: cannot write " + dir->filePath("config.ini")));
+        QCOMPARE(dir->read("config.ini.unreadable"), before);
+        QSettings saved(dir->filePath("config.ini"), QSettings::IniFormat);
+        QCOMPARE(saved.allKeys().size(), 6);
+        QCOMPARE(saved.value("CPTESTER/CHECKBOX_TEMP_ON").toString(), QStringLiteral("true"));
+        QCOMPARE(saved.value("CPTESTER/CHECKBOX_ANGL_ON").toString(), QStringLiteral("false"));
     }
 
     void withoutConfigTheBoxesStay()

@@ -352,20 +352,25 @@ private slots:
         QCOMPARE(link->send(QByteArray(5, '\x55')), serial ? 9 : 0);
     }
 
-    void interfaceNameFollowsTheType_data()
+    // The type picks the link openLink opens; the name stays what it was,
+    // so a panel that reads it keeps treating failures as it did.
+    void theTypeAloneLeavesTheName_data()
     {
+        QTest::addColumn<bool>("usbBefore");
         QTest::addColumn<int>("type");
-        QTest::addColumn<QString>("name");
-        QTest::newRow("serial") << 1 << "COM";
-        QTest::newRow("other serial code") << 7 << "COM";
-        QTest::newRow("usb") << 0 << "USB";
+        QTest::newRow("USB, then serial") << true << 1;
+        QTest::newRow("USB, then another serial code") << true << 7;
+        QTest::newRow("serial, then USB") << false << 0;
+        QTest::newRow("serial, then serial") << false << 1;
     }
-    void interfaceNameFollowsTheType()
+    void theTypeAloneLeavesTheName()
     {
+        QFETCH(bool, usbBefore);
         QFETCH(int, type);
-        QFETCH(QString, name);
         auto link = makeConnection(2);
-        link->setInterface(false);
+        link->setInterface(usbBefore);
+        const QString name = link->interfaceName();
+        QCOMPARE(name, usbBefore ? QStringLiteral("USB") : QStringLiteral("COM"));
         link->setInterfaceType(type);
         QCOMPARE(link->interfaceType(), type);
         QCOMPARE(link->interfaceName(), name);
@@ -420,9 +425,9 @@ private slots:
                  QStringLiteral("Fusion"));
     }
 
-    // A config.ini QSettings cannot read leaves the dialog as it is and is
-    // not written over.
-    void unreadableConfigIsLeftAlone()
+    // A config.ini QSettings cannot read leaves the dialog as it is; the
+    // save keeps it aside whole and writes the choices into a fresh file.
+    void unreadableConfigIsKeptAside()
     {
         const QByteArray file = "[TNVD]\nCHECKBOX_PUMP_ON=true\nCHECKBOX_USB_OR_COM_1=true\n" + korvanetest::unreadableIniLine();
         dir->write("config.ini", file);
@@ -430,8 +435,11 @@ private slots:
         link->loadSettings("./config.ini");
         QVERIFY(!checkBox(*link, "checkBox_pump")->isChecked());
         QCOMPARE(rowChoices(*link, "rb_rs232_"), (QList<bool>{false, false, false}));
-        QVERIFY(!link->saveSettings("./config.ini"));
-        QCOMPARE(dir->read("config.ini"), file);
+        QVERIFY(link->saveSettings("./config.ini"));
+        QCOMPARE(dir->read("config.ini.unreadable"), file);
+        QSettings saved(dir->filePath("config.ini"), QSettings::IniFormat);
+        QCOMPARE(saved.value("TNVD/CHECKBOX_PUMP_ON").toString(), QStringLiteral("false"));
+        QCOMPARE(saved.value("TNVD/CHECKBOX_USB_OR_COM_1").toString(), QStringLiteral("false"));
     }
 
     // What one run saves, the next run's Connection reads back.

@@ -297,7 +297,7 @@ private slots:
     {
         Rig serial(true);
         QVERIFY(serial.bench && serial.bench->isConnected());
-        serial.bench->connection()->setInterfaceType(0);
+        serial.bench->connection()->setInterface(true);
         QCOMPARE(serial.bench->connection()->interfaceName(), QStringLiteral("USB"));
         serial.queue(statusBlock(46, 4321));
         QCOMPARE(serial.exchangeAndRead(), -2);
@@ -306,7 +306,7 @@ private slots:
 
         Rig usb(false);
         QVERIFY(usb.bench && usb.bench->isConnected());
-        usb.bench->connection()->setInterfaceType(1);
+        usb.bench->connection()->setInterface(false);
         usb.queue(statusBlock(90, 1234));
         QCOMPARE(usb.exchangeAndRead(), 1);
         QCOMPARE(usb.bench->status().rpm, uint16_t(1234));

@@ -1,9 +1,9 @@
 // The bench's settings command: the dialog starts from the calibration the
 // bench reported since this connect, or from zeros with the not-connected
 // box; the calibration goes out with the write request only when it came
-// from the bench or the operator changed it; the command waits for the
-// bench's acknowledgement, says when it did not come, saves the choices and
-// ends the program. The whole command with its real exit runs in a child
+// from the bench (an edit without it is told and sends nothing); the
+// command waits for the bench's acknowledgement, says when it did not come,
+// saves the choices and ends the program. The whole command with its real exit runs in a child
 // process against the simulated stand; the finer paths run in process.
 
 #include "support/simstand.h"
@@ -319,7 +319,9 @@ private slots:
         const QJsonObject& seen = run.seen;
         QVERIFY2(!seen.isEmpty(), qPrintable(run.output));
         QCOMPARE(seen["boxes"].toArray(),
-                 (QJsonArray{"Calibrations|The device did not confirm the calibration: it was not written.", kRestart}));
+                 (QJsonArray{"Calibrations|The device did not confirm the calibration write: it may have taken "
+                             "the calibration or not.",
+                             kRestart}));
         // The requests meanwhile asked for the write, with the bench's own words.
         const QList<QList<int>> carried = flaggedWords(seen["requestsAfterDialog"].toArray());
         QVERIFY(carried.size() >= Tnvd::calibrationAckExchanges);
@@ -385,23 +387,105 @@ private slots:
         QCOMPARE(bench.panel->request().calPoint1, uint16_t(0));
     }
 
-    // What the operator sets while the bench is away is sent all the same.
-    void anOperatorsEditIsArmedWithoutTheBench()
+    void anEditBeforeTheBenchIsReadSendsNothing_data()
     {
-        Bench bench(false, 150);
-        bench.panel->setLanguage(0);
+        QTest::addColumn<bool>("plugged");
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QStringList>("told");
+        const QStringList english{"Calibrations|Can't read data, please plug in device",
+                                  "Calibrations|The device's calibration has not been read since it was "
+                                  "connected: your changes were not sent to it."};
+        QTest::newRow("connected, no status yet") << true << 0 << english;
+        QTest::newRow("not connected") << false << 0 << english;
+        QTest::newRow("Russian") << true << 1
+                                 << QStringList{"Калибровки|Устройство не подключено, не могу считать калибровки",
+                                                "Калибровки|Калибровки устройства не считаны после подключения: "
+                                                "ваши изменения в устройство не отправлены."};
+        QTest::newRow("Italian") << true << 2
+                                 << QStringList{"Calibrazioni|Non posso leggere i dati, per favore collegare "
+                                                "dispositivo",
+                                                "Calibrazioni|La calibrazione del dispositivo non è stata letta "
+                                                "dopo la connessione: le modifiche non sono state inviate."};
+        QTest::newRow("other code") << true << 5
+                                    << QStringList{"Calibrations|The device's calibration has not been read since "
+                                                   "it was connected: your changes were not sent to it."};
+    }
+    // The dialog starts from zeros in place of the words the bench never
+    // reported; an edit among them writes none of them to the bench, and
+    // the operator is told so.
+    void anEditBeforeTheBenchIsReadSendsNothing()
+    {
+        QFETCH(bool, plugged);
+        QFETCH(int, language);
+        QFETCH(QStringList, told);
+        Bench bench(plugged);
+        QCOMPARE(bench.panel->isConnected(), plugged);
+        bench.panel->setLanguage(language);
         boxes().clear();
-        bench.settings([](Connection* dialog) { typeInto(dialog->findChild<QSpinBox*>("cal_data_p2"), 777); });
-        QCOMPARE(bench.panel->request().calibrationWrite, uint16_t(1));
-        QCOMPARE(bench.panel->request().calValue2, uint16_t(777));
-        QCOMPARE(bench.boxTexts().mid(1), (QStringList{"Calibrations|The device did not confirm the calibration: it was "
-                                                       "not written.",
-                                                       kRestart}));
+        // The exchanges that follow the command reach the bench.
+        Tnvd* panel = bench.panel.get();
+        boxes().onShow = [panel](const ShownBox& box) {
+            if (box.request.text == QStringLiteral("Перезагрузите программу"))
+                for (int i = 0; i < 3; ++i)
+                    panel->RxTxHandler();
+        };
+        bench.settings([](Connection* dialog) {
+            typeInto(dialog->findChild<QSpinBox*>("cal_data_p2"), 777);
+            dialog->findChild<QRadioButton*>("rb_NTC")->click();
+        });
+
+        QCOMPARE(bench.boxTexts(), told + QStringList{kRestart});
+        QCOMPARE(bench.panel->request().calibrationWrite, uint16_t(0));
+        QCOMPARE(bench.panel->request().calValue2, uint16_t(0));
         QCOMPARE(exitCodes(), QList<int>{0});
+        if (!plugged)
+            return;
+        const QList<QByteArray> reports = bench.stand->reports(bench.board);
+        QCOMPARE(reports.size(), 3);
+        for (const QByteArray& report : reports)
+            QCOMPARE(writeFlag(report.mid(3, 34)), 0);
+        for (int i = 0; i < 7; ++i)
+            QCOMPARE(int(bench.stand->value(bench.board, qPrintable(QStringLiteral("stored%1").arg(i))).value_or(-1)),
+                     kDeviceWords[size_t(i)]);
     }
 
-    // Tabbing through the dialog leaves what the bench reported, even where
-    // a field cannot show it.
+    void theHysteresisBoxAboveItsRange_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<int>("written");
+        QTest::newRow("left alone") << "none" << 30;
+        QTest::newRow("the shown 20 confirmed") << "confirm" << 20;
+        QTest::newRow("another value typed") << "type" << 7;
+    }
+    // A hysteresis of 30 shows as 20, the box's top; the bench keeps its 30
+    // unless the operator finishes an edit there, and one that confirms the
+    // shown 20 is his choice too.
+    void theHysteresisBoxAboveItsRange()
+    {
+        QFETCH(QString, edit);
+        QFETCH(int, written);
+        Bench bench(true);
+        presetWords(*bench.stand, bench.board, {2048, 1, 100, 200, 300, 400, 30});
+        bench.panel->RxTxHandler();
+        bench.panel->RxTxHandler();
+        bench.panel->exchangeTimer()->setInterval(20);
+        int shown = -1;
+        bench.settings([&](Connection* dialog) {
+            auto* box = dialog->findChild<QDoubleSpinBox*>("doubleSpinBox");
+            shown = int(box->value());
+            if (edit == "type")
+                box->setValue(7);
+            if (edit != "none")
+                emit box->editingFinished();
+        });
+        QCOMPARE(shown, 20);
+        QCOMPARE(int(bench.stand->value(bench.board, "stored6").value_or(-1)), written);
+        QCOMPARE(int(bench.stand->value(bench.board, "stored2").value_or(-1)), 100);
+        QCOMPARE(bench.boxTexts(), QStringList{kRestart});
+    }
+
+    // Tabbing through the calibration boxes leaves what the bench reported,
+    // and the encoder list keeps a count it has no entry for.
     void tabbingThroughChangesNoDeviceValue()
     {
         Bench bench(true);
@@ -414,7 +498,6 @@ private slots:
             shown = shownWords(dialog);
             for (QSpinBox* box : dialog->findChildren<QSpinBox*>())
                 emit box->editingFinished();
-            emit dialog->findChild<QDoubleSpinBox*>("doubleSpinBox")->editingFinished();
         });
         QCOMPARE(shown.mid(2), (QList<int>{65000, 65535, 64001, 7, 20}));
         QCOMPARE(int(bench.stand->value(bench.board, "stored0").value_or(-1)), 1023);

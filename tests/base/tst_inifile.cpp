@@ -1,0 +1,137 @@
+// The one writer of Korvane's settings files: a save keeps every other key
+// of the file and leaves a file that reads back; a file whose rewrite would
+// not read back (or that could hold a stored object) is kept aside whole,
+// never over an earlier one, and the values go into a fresh file; a save
+// that cannot be made leaves the file as it was.
+
+#include "support/testsupport.h"
+
+#include "base/inifile.h"
+
+#include <QDir>
+#include <QSettings>
+
+using namespace korvanetest;
+
+namespace {
+
+QMap<QString, QString> allValues(const QString& path)
+{
+    QSettings ini(path, QSettings::IniFormat);
+    ini.setIniCodec("UTF-8");
+    QMap<QString, QString> values;
+    for (const QString& key : ini.allKeys())
+        values[key] = ini.value(key).toString();
+    return values;
+}
+
+} // namespace
+
+class TestIniFile : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempAppDir> dir;
+
+private slots:
+    void init() { dir = std::make_unique<TempAppDir>(); }
+    void cleanup() { dir.reset(); }
+
+    void aSaveIntoTheFileThere_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("keptAside");
+        QTest::addColumn<QString>("otherKey");   // a key of the file that stays, when it is not kept aside
+
+        QTest::newRow("empty") << QByteArray() << false << QString();
+        QTest::newRow("Korvane's own") << QByteArray("[TNVD]\nSEND_TIMEOUT=150\n[CPFM]\nFLOW1_IMP=7\n") << false
+                                       << "TNVD/SEND_TIMEOUT";
+        QTest::newRow("a byte-order mark") << QByteArray("\xef\xbb\xbf[TNVD]\nSEND_TIMEOUT=150\n") << false
+                                           << "TNVD/SEND_TIMEOUT";
+        QTest::newRow("a line without a key") << QByteArray("notes on the stand\n[TNVD]\nSEND_TIMEOUT=150\n")
+                                              << false << "TNVD/SEND_TIMEOUT";
+        QTest::newRow("a control character in a value")
+            << QByteArray("[TNVD]\nSEND_TIMEOUT=150\nCHECKBOX_COM_CPFM=tty\x01USB0\n") << true << QString();
+        static const char zeroByte[] = "[TNVD]\nCHECKBOX_COM_CPFM=tty\0USB0\n";
+        QTest::newRow("a zero byte") << QByteArray(zeroByte, sizeof zeroByte - 1) << true << QString();
+        QTest::newRow("a key without a name") << QByteArray("[CPFM]\n=5\nFLOW1_IMP=7\n") << true << QString();
+        QTest::newRow("an '@'") << QByteArray("[TNVD]\nCHECKBOX_COM_CPFM=a@b\n") << true << QString();
+        QTest::newRow("an escape") << QByteArray("[TNVD]\nCHECKBOX_COM_CPFM=\\x41\n") << true << QString();
+        QTest::newRow("a stored object") << QByteArray("[TNVD]\n") + unreadableIniLine() << true << QString();
+    }
+    void aSaveIntoTheFileThere()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, keptAside);
+        QFETCH(QString, otherKey);
+        const QString path = dir->write("config.ini", content);
+        QCOMPARE(iniFileRewritable(path), !keptAside);
+        const QMap<QString, QString> before = keptAside ? QMap<QString, QString>() : allValues(path);
+        LogCapture log;
+
+        QCOMPARE(saveIniGroup(path, "CPFM", {{"FLOW1_IMP", 1234}, {"FLOW1_SWITCH", 2}}), QSettings::NoError);
+
+        QVERIFY(iniFileRewritable(path));
+        QMap<QString, QString> expected = before;
+        expected["CPFM/FLOW1_IMP"] = "1234";
+        expected["CPFM/FLOW1_SWITCH"] = "2";
+        QCOMPARE(allValues(path), expected);
+        if (!otherKey.isEmpty())
+            QCOMPARE(allValues(path).value(otherKey), QStringLiteral("150"));
+        QCOMPARE(dir->exists("config.ini.unreadable"), keptAside);
+        if (keptAside) {
+            QCOMPARE(dir->read("config.ini.unreadable"), content);
+            QVERIFY(log.contains("[Warn] " + path + " cannot be read: kept as " + path + ".unreadable"));
+        }
+    }
+
+    // A second file kept aside takes the next free name.
+    void anEarlierKeptFileIsNeverWrittenOver()
+    {
+        const QString path = dir->write("config.ini", "[CPFM]\nFLOW1_IMP=\x02\n");
+        dir->write("config.ini.unreadable", "first");
+        dir->write("config.ini.unreadable.2", "second");
+        QCOMPARE(keptAsidePath(path), path + ".unreadable.3");
+        const IniKeptAside aside = keepAsideIfNotRewritable(path);
+        QVERIFY(aside.needed && aside.moved);
+        QCOMPARE(aside.asidePath, path + ".unreadable.3");
+        QVERIFY(!dir->exists("config.ini"));
+        QCOMPARE(dir->read("config.ini.unreadable"), QByteArray("first"));
+        QCOMPARE(dir->read("config.ini.unreadable.2"), QByteArray("second"));
+        QCOMPARE(dir->read("config.ini.unreadable.3"), QByteArray("[CPFM]\nFLOW1_IMP=\x02\n"));
+
+        // A file that reads back, or none, stays where it is.
+        dir->write("config.ini", "[CPFM]\nFLOW1_IMP=7\n");
+        QVERIFY(!keepAsideIfNotRewritable(path).needed);
+        QVERIFY(!keepAsideIfNotRewritable(dir->filePath("none.ini")).needed);
+        QVERIFY(dir->exists("config.ini"));
+    }
+
+    // Nothing is written that would not read back: the file stays as it was.
+    void aValueThatWouldNotReadBackIsNotWritten()
+    {
+        const QByteArray content = "[TNVD]\nCHECKBOX_COM_CPFM=ttyUSB0\n";
+        const QString path = dir->write("config.ini", content);
+        LogCapture log;
+        QCOMPARE(saveIniGroup(path, "TNVD", {{"CHECKBOX_COM_CPFM", QStringLiteral("tty\x01USB1")}}),
+                 QSettings::FormatError);
+        QVERIFY(log.contains("[Warn] " + path + " not written: it would not read back"));
+        QCOMPARE(dir->read("config.ini"), content);
+        QVERIFY(!dir->exists("config.ini.unreadable"));
+    }
+
+    void aFileThatCannotBeWritten()
+    {
+        // A folder where the file should be.
+        QVERIFY(QDir(dir->path()).mkdir("config.ini"));
+        const QString path = dir->filePath("config.ini");
+        LogCapture log;
+        QCOMPARE(saveIniGroup(path, "CPFM", {{"FLOW1_IMP", 1}}), QSettings::AccessError);
+        QVERIFY(log.contains("[Warn] " + path + " not written: it cannot be opened"));
+        QVERIFY(QFileInfo(path).isDir());
+        QVERIFY(!dir->exists("config.ini.unreadable"));
+        QVERIFY(iniFileRewritable(path));
+    }
+};
+
+KORVANE_TEST_MAIN(TestIniFile)
+#include "tst_inifile.moc"
