@@ -6,6 +6,7 @@
 // puts beside the program.
 
 #include "support/filesizelimit.h"
+#include "support/unwritablefolder.h"
 #include "support/testsupport.h"
 
 #include "base/seams.h"
@@ -16,9 +17,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
 
 using korvanetest::boxes;
 using korvanetest::FileSizeLimit;
+using korvanetest::UnwritableFolder;
 using korvanetest::LogCapture;
 using korvanetest::openedFiles;
 using korvanetest::TempAppDir;
@@ -68,21 +71,6 @@ QStringList titlesShown()
 QStringList folderEntries(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-// Makes `folder` a folder nobody may write to: read-only, or, where the
-// test runs with the rights to write anyway, a link into /proc.
-void makeUnwritable(const QString& folder)
-{
-    QDir().mkpath(folder);
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    QFile probe(folder + QStringLiteral("/probe"));
-    if (!probe.open(QIODevice::WriteOnly))
-        return;
-    probe.remove();
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QDir(folder).removeRecursively();
-    QVERIFY(QFile::link(QStringLiteral("/proc/self"), folder));
 }
 
 } // namespace
@@ -234,10 +222,11 @@ private slots:
         QFETCH(QString, kind);
         TempAppDir dir;
         const QString folder = dir.filePath(QStringLiteral("testplan_result"));
+        std::optional<UnwritableFolder> unwritable;
         if (kind == QLatin1String("file"))
             dir.write(QStringLiteral("testplan_result"), "not a folder");
         else if (kind == QLatin1String("unwritable"))
-            makeUnwritable(folder);
+            unwritable.emplace(folder);
         const ReportOutcome outcome = answerAndPrint(QMessageBox::Yes, request());
 
         QCOMPARE(outcome.status, ReportOutcome::Failed);
@@ -247,10 +236,8 @@ private slots:
         QVERIFY2(text.startsWith(QLatin1String("Error 1112")), qPrintable(text));
         QVERIFY2(text.contains(QDir::toNativeSeparators(folder)), qPrintable(text));
         QVERIFY(openedFiles().isEmpty());
-        if (kind == QLatin1String("unwritable") && QFileInfo(folder).isSymLink())
-            QFile::remove(folder);
-        else
-            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        if (unwritable)
+            unwritable->makeWritable();
         QVERIFY(!QFileInfo::exists(folder + QLatin1Char('/') + kName));
     }
 
