@@ -662,7 +662,7 @@ private slots:
             break;
         case 11: {
             bool shown = false;
-            whenModal<Limb>([&](Limb* dialog) {
+            const ModalHook hook = whenModal<Limb>([&](Limb* dialog) {
                 shown = dialog == panel.limb();
                 dialog->close();
             });
@@ -674,7 +674,7 @@ private slots:
             // The bench answers the calibration write at once.
             panel.exchangeTimer()->setInterval(50);
             bool shown = false;
-            whenModal<Connection>([&](Connection* dialog) {
+            const ModalHook hook = whenModal<Connection>([&](Connection* dialog) {
                 shown = dialog == panel.connection();
                 dialog->close();
             });
