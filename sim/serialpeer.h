@@ -7,6 +7,7 @@
 
 #include "board.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -71,6 +72,9 @@ public:
     int answered() const;
     // Bytes that never formed a frame with a good CRC.
     Bytes garbage() const;
+    // When the last bytes went into the port: a test judges by it whether
+    // a reply's pieces came within a read's window on a loaded machine.
+    std::chrono::steady_clock::time_point lastWriteTime() const;
 
     Board& board() { return *m_board; }
     // The line settings the host left on the port (speed, bits, parity,
@@ -107,6 +111,7 @@ private:
     std::vector<Bytes> m_frames;
     Bytes m_garbage;
     int m_answered = 0;
+    std::chrono::steady_clock::time_point m_lastWrite{};
 };
 
 } // namespace sim
