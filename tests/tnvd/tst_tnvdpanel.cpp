@@ -604,10 +604,14 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&panel));
         bench.refresh(StatusBytes());
         const TnvdRequest& request = panel.request();
-        // A button's shortcut clicks it the way a press shows: a moment later.
+        // A button's shortcut clicks it the way a press shows: held down
+        // for a moment, then clicked and let up.
+        const QList<QAbstractButton*> buttons = panel.findChildren<QAbstractButton*>();
         auto press = [&](int f) {
             QTest::keyClick(&panel, Qt::Key(Qt::Key_F1 + f - 1));
-            QTest::qWait(300);
+            QTRY_VERIFY_WITH_TIMEOUT(std::none_of(buttons.cbegin(), buttons.cend(),
+                                                  [](QAbstractButton* b) { return b->isDown(); }),
+                                     10000);
         };
         switch (key) {
         case 1:
