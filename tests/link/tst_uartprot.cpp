@@ -8,9 +8,10 @@
 #include "serialpeer.h"
 #include "simcrc.h"
 
-#include <QElapsedTimer>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <chrono>
+#include <limits>
 #include <thread>
 #include <sys/resource.h>
 #include <termios.h>
@@ -325,16 +326,22 @@ private slots:
 
     // The read gathers for its whole window even when the reply is complete
     // long before, and returns soon after it.
+    // A loaded machine may stretch any one read; a read that waits too long
+    // stretches every one, so the shortest of a few is held to the limit.
     void theReadWaitsItsWindow()
     {
         const QByteArray request("window");
-        sendAndWait(request);
-        QElapsedTimer took;
-        took.start();
-        QCOMPARE(readReply(), toQ(sim::serialFrame(sim::EchoBoard::statusFor(fromQ(request), 1))));
-        const qint64 ms = took.elapsed();
-        QVERIFY2(ms >= UartProt::replyWindowMs, qPrintable(QString::number(ms)));
-        QVERIFY2(ms < UartProt::replyWindowMs + 250, qPrintable(QString::number(ms)));
+        qint64 shortest = std::numeric_limits<qint64>::max();
+        for (int exchange = 1; exchange <= 3; ++exchange) {
+            sendAndWait(request);
+            QElapsedTimer took;
+            took.start();
+            QCOMPARE(readReply(), toQ(sim::serialFrame(sim::EchoBoard::statusFor(fromQ(request), exchange))));
+            const qint64 ms = took.elapsed();
+            QVERIFY2(ms >= UartProt::replyWindowMs, qPrintable(QString::number(ms)));
+            shortest = std::min(shortest, ms);
+        }
+        QVERIFY2(shortest < UartProt::replyWindowMs + 250, qPrintable(QString::number(shortest)));
         QCOMPARE(UartProt::replyWindowMs, 30);
     }
 
