@@ -150,10 +150,11 @@ inline QByteArray unreadableIniLine()
 QByteArray testScope();
 
 // A hook armed by whenModalShown: it acts on the next modal widget shown
-// while it is kept, and is disarmed when it goes (at the end of the block
-// that keeps it, at the latest at the end of the test function), so what it
-// captured by reference is never touched after its scope. It never acts in
-// another test function or data row than the one that armed it.
+// while it is kept, and is disarmed when it goes at the end of the block
+// that keeps it, so what it captured by reference is never touched after
+// its scope. Kept longer by mistake (in a member), it still never acts in
+// another test function or data row than the one that armed it: it stops at
+// its first look from there.
 class [[nodiscard]] ModalHook {
 public:
     class Watcher;
