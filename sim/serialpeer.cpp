@@ -183,6 +183,12 @@ int SerialPeer::answered() const
     return m_answered;
 }
 
+std::chrono::steady_clock::time_point SerialPeer::lastWriteTime() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_lastWrite;
+}
+
 Bytes SerialPeer::garbage() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -200,6 +206,10 @@ void SerialPeer::writeAll(const Bytes& bytes)
             return;
         }
     }
+    if (bytes.empty())
+        return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_lastWrite = std::chrono::steady_clock::now();
 }
 
 void SerialPeer::serve()
@@ -207,6 +217,7 @@ void SerialPeer::serve()
     for (;;) {
         int timeoutMs = -1;
         Bytes dueNow;
+        size_t takenHeld = 0;
         std::vector<Bytes> outgoing;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -217,13 +228,13 @@ void SerialPeer::serve()
             if (m_releaseNow) {
                 for (const Bytes& piece : m_held)
                     dueNow.insert(dueNow.end(), piece.begin(), piece.end());
-                m_held.clear();
+                takenHeld = m_held.size();
             } else if (!m_held.empty() && m_holdMs >= 0 && now >= m_heldDue) {
-                dueNow = std::move(m_held.front());
-                m_held.pop_front();
+                dueNow = m_held.front();
+                takenHeld = 1;
                 m_heldDue = now + std::chrono::milliseconds(m_holdMs);
             }
-            if (!m_held.empty() && m_holdMs >= 0)
+            if (m_held.size() > takenHeld && m_holdMs >= 0)
                 timeoutMs = int(std::chrono::duration_cast<std::chrono::milliseconds>(m_heldDue - now).count()) + 1;
             m_releaseNow = false;
         }
@@ -231,6 +242,12 @@ void SerialPeer::serve()
             writeAll(bytes);
         if (!dueNow.empty())
             writeAll(dueNow);
+        // Held bytes count as held until they are in the port. Only this
+        // thread adds to or takes from the held pieces.
+        if (takenHeld > 0) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_held.erase(m_held.begin(), m_held.begin() + long(takenHeld));
+        }
 
         pollfd fds[2] = {{m_master, POLLIN, 0}, {m_wakeRead, POLLIN, 0}};
         if (::poll(fds, 2, timeoutMs) < 0 && errno != EINTR)

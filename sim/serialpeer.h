@@ -7,6 +7,7 @@
 
 #include "board.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -77,6 +78,9 @@ public:
     // Whether the far end went away (Reply::Vanish); a peer that vanished
     // stays gone, a new one takes its place.
     bool vanished() const;
+    // When the last bytes went into the port: a test judges by it whether
+    // a reply's pieces came within a read's window on a loaded machine.
+    std::chrono::steady_clock::time_point lastWriteTime() const;
 
     Board& board() { return *m_board; }
     // The line settings the host left on the port (speed, bits, parity,
@@ -116,6 +120,7 @@ private:
     int m_answered = 0;
     bool m_vanishing = false;
     bool m_vanished = false;
+    std::chrono::steady_clock::time_point m_lastWrite{};
 };
 
 } // namespace sim

@@ -134,15 +134,19 @@ void verifyLinksOnce(MainWindow& w, const QList<SignalCount>& beyond)
     }
 }
 
-void closeSettingsWith(std::function<void(SettingsForAll*)> change, bool ok)
+// The Settings command, its dialog changed by `change` and closed with OK
+// or Escape.
+void runSettingsCommand(MainWindow& w, std::function<void(SettingsForAll*)> change, bool ok)
 {
-    whenModal<SettingsForAll>([change, ok](SettingsForAll* d) {
+    const ModalHook hook = whenModal<SettingsForAll>([change, ok](SettingsForAll* d) {
         change(d);
         if (ok)
             d->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
         else
             QTest::keyClick(d, Qt::Key_Escape);
     });
+    configAction(w, 3)->trigger();
+    QVERIFY(hook.hasActed());
 }
 
 } // namespace
@@ -221,10 +225,8 @@ private slots:
         languageAction(w, 0)->trigger();
         languageAction(w, 2)->trigger();
         languageAction(w, 1)->trigger();
-        closeSettingsWith([](SettingsForAll*) {}, true);
-        configAction(w, 3)->trigger();
-        closeSettingsWith([](SettingsForAll*) {}, false);
-        configAction(w, 3)->trigger();
+        runSettingsCommand(w, [](SettingsForAll*) {}, true);
+        runSettingsCommand(w, [](SettingsForAll*) {}, false);
         verifyLinksOnce(w, beyond);
         QCOMPARE(tabTexts(w), tabs);
 
@@ -248,17 +250,15 @@ private slots:
         const QList<SignalCount> beyond = countsBeyondTable(w);
         w.applyDeviceSelection();
 
-        closeSettingsWith([](SettingsForAll* d) { d->findChild<QCheckBox*>("checkBox_cp_fm")->setChecked(false); },
-                          true);
-        configAction(w, 3)->trigger();
+        runSettingsCommand(w, [](SettingsForAll* d) { d->findChild<QCheckBox*>("checkBox_cp_fm")->setChecked(false); },
+                           true);
         QCOMPARE(tabTexts(w), (QStringList{"CP TESTER", "TEST BENCH"}));
         QVERIFY(w.cptesterPanel()->partnerButton3()->isHidden());
         QVERIFY(w.tnvdPanel()->partnerButton2()->isHidden());
         verifyLinksOnce(w, beyond);
 
-        closeSettingsWith([](SettingsForAll* d) { d->findChild<QCheckBox*>("checkBox_cp_fm")->setChecked(true); },
-                          true);
-        configAction(w, 3)->trigger();
+        runSettingsCommand(w, [](SettingsForAll* d) { d->findChild<QCheckBox*>("checkBox_cp_fm")->setChecked(true); },
+                           true);
         QCOMPARE(tabTexts(w), (QStringList{"CP TESTER", "FLOW METER", "TEST BENCH"}));
         QCOMPARE(w.tabWidget()->currentIndex(), 0);
         QVERIFY(!w.cptesterPanel()->partnerButton3()->isHidden());
@@ -267,12 +267,10 @@ private slots:
 
         // Escape after unticking: nothing changes now, but the box stays
         // unticked; the next OK takes it.
-        closeSettingsWith([](SettingsForAll* d) { d->findChild<QCheckBox*>("checkBox_tnvd")->setChecked(false); },
-                          false);
-        configAction(w, 3)->trigger();
+        runSettingsCommand(w, [](SettingsForAll* d) { d->findChild<QCheckBox*>("checkBox_tnvd")->setChecked(false); },
+                           false);
         QCOMPARE(tabTexts(w), (QStringList{"CP TESTER", "FLOW METER", "TEST BENCH"}));
-        closeSettingsWith([](SettingsForAll*) {}, true);
-        configAction(w, 3)->trigger();
+        runSettingsCommand(w, [](SettingsForAll*) {}, true);
         QCOMPARE(tabTexts(w), (QStringList{"CP TESTER", "FLOW METER"}));
     }
 
@@ -402,9 +400,8 @@ private slots:
         QVERIFY(QTest::qWaitFor([lateOne] { return lateOne->refreshCount() >= 10; }, 30000));
         QVERIFY(lateOne->isConnected());
 
-        closeSettingsWith([checkBox](SettingsForAll* d) { d->findChild<QCheckBox*>(checkBox)->setChecked(true); },
-                          true);
-        configAction(w, 3)->trigger();
+        runSettingsCommand(w, [checkBox](SettingsForAll* d) { d->findChild<QCheckBox*>(checkBox)->setChecked(true); },
+                           true);
         QVERIFY(tabPages(w).contains(lateOne));
 
         // The two buttons the other panels show for it.

@@ -266,17 +266,16 @@ private slots:
         const QString path = dir.write("chosen.txt", "content");
         MainWindow w;
         // Qt's own save dialog asks before it names an existing file.
-        bool confirmed = false;
-        whenModal<QFileDialog>([path, &confirmed](QFileDialog* dialog) {
+        const ModalHook confirm = whenModal<QMessageBox>([](QMessageBox* box) {
+            box->button(QMessageBox::Yes)->click();
+        });
+        const ModalHook choose = whenModal<QFileDialog>([path](QFileDialog* dialog) {
             dialog->selectFile(path);
-            whenModal<QMessageBox>([&confirmed](QMessageBox* box) {
-                confirmed = true;
-                box->button(QMessageBox::Yes)->click();
-            });
             QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
         });
         barMenu(w, 0)->actions().at(1)->trigger();
-        QVERIFY(confirmed);
+        QVERIFY(choose.hasActed());
+        QVERIFY(confirm.hasActed());
         QCOMPARE(dir.read("chosen.txt"), QByteArray("content"));
         QVERIFY(boxes().shown.isEmpty());
     }

@@ -241,14 +241,15 @@ private slots:
         dialog.setPicture(windowPicture());
 
         LogCapture log;
-        whenModal<QPrintDialog>([](QPrintDialog* chooser) { chooser->reject(); });
+        const ModalHook cancel = whenModal<QPrintDialog>([](QPrintDialog* chooser) { chooser->reject(); });
         dialog.findChild<QPushButton*>("pushButton_print")->click();
+        QVERIFY(cancel.hasActed());
         QVERIFY(log.contains(QStringLiteral("PRINT clicked")));
         QVERIFY(!QFileInfo::exists(pdf));
 
         QPageSize::PageSizeId chosenSize = QPageSize::Letter;
         QPageLayout::Orientation chosenOrientation = QPageLayout::Landscape;
-        whenModal<QPrintDialog>([pdf, &chosenSize, &chosenOrientation](QPrintDialog* chooser) {
+        const ModalHook choose = whenModal<QPrintDialog>([pdf, &chosenSize, &chosenOrientation](QPrintDialog* chooser) {
             chosenSize = chooser->printer()->pageLayout().pageSize().id();
             chosenOrientation = chooser->printer()->pageLayout().orientation();
             chooser->printer()->setOutputFormat(QPrinter::PdfFormat);
@@ -283,7 +284,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QPixmap handed;
         QString comment;
-        whenModal<Print>([&handed, &comment](Print* dialog) {
+        const ModalHook hook = whenModal<Print>([&handed, &comment](Print* dialog) {
             handed = dialog->picture();
             comment = dialog->comment();
             dialog->reject();

@@ -157,7 +157,7 @@ private slots:
         SettingsForAll s;
         box(s, "checkBox_tnvd")->setChecked(false);
         box(s, "checkBox_cp_tester")->setChecked(false);
-        whenModal<SettingsForAll>([](SettingsForAll* d) {
+        const ModalHook hook = whenModal<SettingsForAll>([](SettingsForAll* d) {
             d->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
         });
         QCOMPARE(s.exec(), int(QDialog::Accepted));
@@ -188,7 +188,7 @@ private slots:
         TempAppDir dir;
         SettingsForAll s;
         QCOMPARE(boxes().shown.size(), 1);
-        whenModal<SettingsForAll>([](SettingsForAll* d) {
+        const ModalHook hook = whenModal<SettingsForAll>([](SettingsForAll* d) {
             d->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
         });
         s.exec();
@@ -215,7 +215,7 @@ private slots:
                                "CPFM_WINDOW_ON=true\nLANGUAGE_SET=0\n";
         dir.write("config.ini", ini);
         SettingsForAll s;
-        whenModal<SettingsForAll>([escape](SettingsForAll* d) {
+        const ModalHook hook = whenModal<SettingsForAll>([escape](SettingsForAll* d) {
             d->findChild<QCheckBox*>("checkBox_cp_fm")->setChecked(false);
             if (escape)
                 QTest::keyClick(d, Qt::Key_Escape);
@@ -243,7 +243,7 @@ private slots:
         QCOMPARE(group(dir.filePath("config.ini"), "SETTING_FOR_ALL"),
                  (QMap<QString, QString>{{"LANGUAGE_SET", "2"}}));
         box(s, "checkBox_cp_fm")->setChecked(false);
-        whenModal<SettingsForAll>([](SettingsForAll* d) {
+        const ModalHook hook = whenModal<SettingsForAll>([](SettingsForAll* d) {
             d->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
         });
         s.exec();

@@ -545,10 +545,10 @@ private slots:
         }
         fm->setLanguage(language);
         bool dialogShown = false;
-        whenModal<CPFmSettings>([&dialogShown](CPFmSettings* d) {
+        const ModalHook hook = whenModal<CPFmSettings>([&dialogShown](CPFmSettings* d) {
             dialogShown = true;
             d->reject();
-        }, 100);
+        });
         const QByteArray before = fm->request().encode();
 
         fm->openCalibrations(false);
@@ -567,7 +567,6 @@ private slots:
         }
         QCOMPARE(fm->request().encode(), before);
         QCOMPARE(fm->settingsDialog()->record(), factoryCalibration());
-        QTest::qWait(150);   // the unused watcher ends
     }
 
     void calibrationThroughTheMeter_data()
@@ -591,7 +590,7 @@ private slots:
         QVERIFY(fm->hasStatusSinceConnect());
 
         CPFmCalibration shown{};
-        whenModal<CPFmSettings>([&](CPFmSettings* d) {
+        const ModalHook hook = whenModal<CPFmSettings>([&](CPFmSettings* d) {
             for (int i = 0; i < 13; ++i)
                 shown[size_t(i)] = uint16_t(d->spinBox(i)->value());
             // Blocks go on while the dialog is open; one with other words
@@ -661,7 +660,7 @@ private slots:
         setStoredWords(inRange);
         auto fm = makePanel();
         tick(*fm);
-        whenModal<CPFmSettings>([](CPFmSettings* d) {
+        const ModalHook hook = whenModal<CPFmSettings>([](CPFmSettings* d) {
             d->findChild<QPushButton*>("pushButton_default")->click();
             d->reject();
         });
@@ -684,7 +683,7 @@ private slots:
         auto fm = makePanel();
         tick(*fm);
         const int firstBoard = board;
-        whenModal<CPFmSettings>([&](CPFmSettings* d) {
+        const ModalHook hook = whenModal<CPFmSettings>([&](CPFmSettings* d) {
             d->spinBox(0)->setValue(77);
             emit d->spinBox(0)->editingFinished();
             stand->unplug(firstBoard);
@@ -763,7 +762,7 @@ private slots:
                 tick(*fm);
             QVERIFY(fm->hasStatusSinceConnect());
             bool opened = false;
-            whenModal<CPFmSettings>([&opened](CPFmSettings* d) {
+            const ModalHook hook = whenModal<CPFmSettings>([&opened](CPFmSettings* d) {
                 opened = true;
                 d->reject();
             });

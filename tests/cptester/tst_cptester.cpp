@@ -820,7 +820,7 @@ private slots:
         find<QSpinBox>(p, "edit_freq")->setValue(2000);
 
         CPTesterCalibration shown{};
-        whenModal<CPTesterSettings>([&](CPTesterSettings* dialog) {
+        const ModalHook hook = whenModal<CPTesterSettings>([&](CPTesterSettings* dialog) {
             for (int word = 0; word < 12; ++word)
                 shown[size_t(word)] = uint16_t(dialog->settingsRecord()->calibrationWords()[size_t(word)]);
             auto* box = dialog->findChild<QSpinBox*>("current_1_cal_dot_p2");

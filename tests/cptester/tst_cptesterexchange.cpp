@@ -45,7 +45,7 @@ QString shownSpeed(CPTester& p)
 void withGraphDialog(CPTester& p, const std::function<void()>& ticks)
 {
     bool ran = false;
-    whenModal<CPGraph>([&](CPGraph* dialog) {
+    const ModalHook hook = whenModal<CPGraph>([&](CPGraph* dialog) {
         ticks();
         ran = true;
         dialog->reject();

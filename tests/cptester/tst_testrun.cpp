@@ -672,7 +672,7 @@ private slots:
         QVERIFY(s.clock->runUntilState(4));
 
         bool runWasOver = false;
-        whenModal<TestPlan>([&](TestPlan* chooser) {
+        const ModalHook hook = whenModal<TestPlan>([&](TestPlan* chooser) {
             runWasOver = !p.isRunOn() && !p.tpTimer().isActive();
             chooserdriver::showPage(*chooser, 1, 1);
             child<QTableWidget>(*chooser, "tableWidget_custom_tp_2")->setCurrentCell(0, 0);
@@ -1012,7 +1012,7 @@ private slots:
         s.rig.dir.write("custom_tp/siemens_usr/" + name + ".csv", PlanFile::serialize(plan));
         s.rebuildPanel();
         CPTester& p = s.panel();
-        whenModal<TestPlan>([](TestPlan* chooser) {
+        const ModalHook hook = whenModal<TestPlan>([](TestPlan* chooser) {
             chooserdriver::showPage(*chooser, 1, 1);
             child<QTableWidget>(*chooser, "tableWidget_custom_tp_2")->setCurrentCell(0, 0);
             chooserdriver::clickOk(*chooser);

@@ -237,7 +237,7 @@ private slots:
         CPTester& p = *desk.cp;
 
         // Open: the chooser's Siemens user page, the plan file, OK.
-        whenModal<TestPlan>([](TestPlan* chooser) {
+        const ModalHook hook = whenModal<TestPlan>([](TestPlan* chooser) {
             chooserdriver::showPage(*chooser, 1, 1);
             child<QTableWidget>(*chooser, "tableWidget_custom_tp_2")->setCurrentCell(0, 0);
             chooserdriver::clickOk(*chooser);

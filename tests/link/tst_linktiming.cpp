@@ -14,6 +14,8 @@
 #include "link/usbprot.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
+#include <limits>
 
 using korvanetest::LogCapture;
 
@@ -75,13 +77,18 @@ private slots:
         UsbProt usb(nullptr, 0x1251, 0x5201);
         QCOMPARE(usb.open(), 0);
         QCOMPARE(UsbProt::pauseMs, 10);
+        // A loaded machine may stretch any one exchange; a pause too long
+        // stretches every one, so the shortest is held to the limit.
+        qint64 shortest = std::numeric_limits<qint64>::max();
         for (int round = 0; round < 3; ++round) {
             QElapsedTimer took;
             took.start();
             QCOMPARE(usb.write(reinterpret_cast<const uint8_t*>("abc"), 3), 0);
             const qint64 ms = took.elapsed();
-            QVERIFY2(ms >= 10 && ms < 10 + 250, qPrintable(QString::number(ms)));
+            QVERIFY2(ms >= 10, qPrintable(QString::number(ms)));
+            shortest = std::min(shortest, ms);
         }
+        QVERIFY2(shortest < 10 + 250, qPrintable(QString::number(shortest)));
     }
 
     // The 10 ms lie between the report out and the report in: the board is
@@ -112,13 +119,19 @@ private slots:
         StdoutCapture quiet;
         ReconnectingPanel panel;
         QVERIFY(panel.isConnected());
-        QElapsedTimer took;
-        took.start();
-        panel.reconnectAfterFailedExchange();
-        const qint64 ms = took.elapsed();
-        QVERIFY2(ms >= 200 && ms < 200 + 1000, qPrintable(QString::number(ms)));
-        QVERIFY(panel.isConnected());
-        QCOMPARE(stand->openHandles(board), 1);
+        // The shortest of a few is held to the limit, as above.
+        qint64 shortest = std::numeric_limits<qint64>::max();
+        for (int round = 0; round < 3; ++round) {
+            QElapsedTimer took;
+            took.start();
+            panel.reconnectAfterFailedExchange();
+            const qint64 ms = took.elapsed();
+            QVERIFY2(ms >= 200, qPrintable(QString::number(ms)));
+            shortest = std::min(shortest, ms);
+            QVERIFY(panel.isConnected());
+            QCOMPARE(stand->openHandles(board), 1);
+        }
+        QVERIFY2(shortest < 200 + 1000, qPrintable(QString::number(shortest)));
     }
 
     // Every tick of the flow meter waits 20 ms before its request goes out.

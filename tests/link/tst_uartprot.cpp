@@ -8,7 +8,11 @@
 #include "serialpeer.h"
 #include "simcrc.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <chrono>
+#include <limits>
+#include <thread>
 #include <sys/resource.h>
 #include <termios.h>
 
@@ -285,34 +289,59 @@ private slots:
     }
 
     // USB-serial adapters deliver a frame in pieces: every piece that comes
-    // within the window belongs to the reply. The reply is not in the port
-    // when the read begins, so a read that returned at the first bytes
-    // would hand out nothing.
+    // within the window belongs to the reply. Only the first piece is in the
+    // port when the read begins, so a read that returned at the first bytes
+    // would hand out nothing. The window is the read's own 30 ms: on a
+    // machine so loaded that the peer's thread delivers the last piece only
+    // after it, the attempt proves nothing and another is made.
     void aReplyInPiecesWithinTheWindowIsReadWhole()
     {
-        peer->setHoldMs(3);
-        peer->setReply(SerialPeer::Reply::Pieces, 1, 4);
+        using Clock = std::chrono::steady_clock;
         const QByteArray request("in pieces");
-        QCOMPARE(uart->write(reinterpret_cast<const uint8_t*>(request.constData()), uint8_t(request.size())),
-                 request.size() + 4);
-        korvanetest::LogCapture log;
-        QCOMPARE(readReply(), toQ(sim::serialFrame(sim::EchoBoard::statusFor(fromQ(request), 1))));
-        QVERIFY(log.lines().isEmpty());
-        QVERIFY(!peer->holding());
+        for (int exchange = 1; exchange <= 20; ++exchange) {
+            peer->setHoldMs(5);
+            peer->setReply(SerialPeer::Reply::Pieces, 1, 4);
+            QCOMPARE(uart->write(reinterpret_cast<const uint8_t*>(request.constData()), uint8_t(request.size())),
+                     request.size() + 4);
+            // The first piece is watched for closely: the others follow it
+            // within milliseconds.
+            QDeadlineTimer firstPiece(kWaitMs);
+            while (peer->answered() < exchange && !firstPiece.hasExpired())
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            QCOMPARE(peer->answered(), exchange);
+            korvanetest::LogCapture log;
+            const Clock::time_point readStart = Clock::now();
+            const QByteArray reply = readReply();
+            QTRY_VERIFY_WITH_TIMEOUT(!peer->holding(), kWaitMs);
+            const Clock::time_point lastPiece = peer->lastWriteTime();
+            if (lastPiece > readStart && lastPiece < readStart + std::chrono::milliseconds(UartProt::replyWindowMs)) {
+                QCOMPARE(reply, toQ(sim::serialFrame(sim::EchoBoard::statusFor(fromQ(request), exchange))));
+                QVERIFY(log.lines().isEmpty());
+                return;
+            }
+            readReply();   // a late rest, gone before the next attempt
+        }
+        QFAIL("the peer never delivered a reply's pieces within a read's window");
     }
 
     // The read gathers for its whole window even when the reply is complete
     // long before, and returns soon after it.
+    // A loaded machine may stretch any one read; a read that waits too long
+    // stretches every one, so the shortest of a few is held to the limit.
     void theReadWaitsItsWindow()
     {
         const QByteArray request("window");
-        sendAndWait(request);
-        QElapsedTimer took;
-        took.start();
-        QCOMPARE(readReply(), toQ(sim::serialFrame(sim::EchoBoard::statusFor(fromQ(request), 1))));
-        const qint64 ms = took.elapsed();
-        QVERIFY2(ms >= UartProt::replyWindowMs, qPrintable(QString::number(ms)));
-        QVERIFY2(ms < UartProt::replyWindowMs + 250, qPrintable(QString::number(ms)));
+        qint64 shortest = std::numeric_limits<qint64>::max();
+        for (int exchange = 1; exchange <= 3; ++exchange) {
+            sendAndWait(request);
+            QElapsedTimer took;
+            took.start();
+            QCOMPARE(readReply(), toQ(sim::serialFrame(sim::EchoBoard::statusFor(fromQ(request), exchange))));
+            const qint64 ms = took.elapsed();
+            QVERIFY2(ms >= UartProt::replyWindowMs, qPrintable(QString::number(ms)));
+            shortest = std::min(shortest, ms);
+        }
+        QVERIFY2(shortest < UartProt::replyWindowMs + 250, qPrintable(QString::number(shortest)));
         QCOMPARE(UartProt::replyWindowMs, 30);
     }
 

@@ -6,11 +6,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QDeadlineTimer>
 #include <QMutex>
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 namespace korvanetest {
 
@@ -130,8 +132,25 @@ void TempAppDir::addStandFiles() const
             write(QString::fromLatin1(name), QByteArray());
 }
 
+QByteArray testScope()
+{
+    const char* function = QTest::currentTestFunction();
+    const char* row = QTest::currentDataTag();
+    return QByteArray(function ? function : "") + '/' + QByteArray(row ? row : "");
+}
+
+void ScriptedMessageBoxes::followTestScope()
+{
+    const QByteArray scope = testScope();
+    if (scope == m_scope)
+        return;
+    clear();
+    m_scope = scope;
+}
+
 int ScriptedMessageBoxes::show(QWidget* parent, const MessageRequest& request)
 {
+    followTestScope();
     ShownBox box{parent, request};
     shown << box;
     if (onShow)
@@ -152,6 +171,7 @@ int ScriptedMessageBoxes::show(QWidget* parent, const MessageRequest& request)
 ScriptedMessageBoxes& boxes()
 {
     static ScriptedMessageBoxes scripted;
+    scripted.followTestScope();
     return scripted;
 }
 
@@ -193,23 +213,116 @@ bool LogCapture::inOrder(const QStringList& expected) const
     return true;
 }
 
-void whenModalShown(std::function<void(QWidget*)> action, int timeoutMs, std::function<bool(QWidget*)> accept)
-{
-    auto* timer = new QTimer;
-    auto elapsed = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, action, elapsed, timeoutMs, accept]() {
-        *elapsed += 10;
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal->isVisible() && (!accept || accept(modal))) {
-            timer->stop();
-            timer->deleteLater();
-            action(modal);
-        } else if (*elapsed > timeoutMs) {
-            timer->stop();
-            timer->deleteLater();
+// Polls for the modal widget; a modal dialog's exec() runs its own event
+// loop, so the poll runs inside it.
+class ModalHook::Watcher : public QObject {
+public:
+    Watcher(std::function<void(QWidget*)> action, int timeoutMs, std::function<bool(QWidget*)> accept)
+        : m_action(std::move(action))
+        , m_accept(std::move(accept))
+        , m_deadline(timeoutMs)
+        , m_scope(testScope())
+    {
+        m_timer.setInterval(kPollMs);
+        QObject::connect(&m_timer, &QTimer::timeout, this, &Watcher::poll);
+        m_timer.start();
+    }
+
+    bool isArmed() const { return m_timer.isActive(); }
+    bool hasActed() const { return m_acted; }
+
+    // Called by the hook as it goes; the watcher may be inside its action
+    // then (an action that ends the hook's scope), and goes once it is out.
+    void release()
+    {
+        stop();
+        if (m_acting)
+            m_released = true;
+        else
+            delete this;
+    }
+
+private:
+    static constexpr int kPollMs = 10;
+
+    void stop()
+    {
+        m_timer.stop();
+    }
+
+    void poll()
+    {
+        // A hook that outlived its test function or data row, or its time,
+        // gives up without touching what it captured.
+        if (testScope() != m_scope || m_deadline.hasExpired()) {
+            stop();
+            return;
         }
-    });
-    timer->start(10);
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || (m_accept && !m_accept(modal)))
+            return;
+        stop();
+        m_acted = true;
+        m_acting = true;
+        m_action(modal);
+        m_acting = false;
+        if (m_released)
+            deleteLater();
+    }
+
+    QTimer m_timer;
+    std::function<void(QWidget*)> m_action;
+    std::function<bool(QWidget*)> m_accept;
+    QDeadlineTimer m_deadline;
+    const QByteArray m_scope;
+    bool m_acted = false;
+    bool m_acting = false;
+    bool m_released = false;
+};
+
+ModalHook::ModalHook(Watcher* watcher)
+    : m_watcher(watcher)
+{
+}
+
+ModalHook::ModalHook(ModalHook&& other) noexcept
+    : m_watcher(std::exchange(other.m_watcher, nullptr))
+{
+}
+
+ModalHook& ModalHook::operator=(ModalHook&& other) noexcept
+{
+    if (this != &other) {
+        disarm();
+        m_watcher = std::exchange(other.m_watcher, nullptr);
+    }
+    return *this;
+}
+
+ModalHook::~ModalHook()
+{
+    disarm();
+}
+
+bool ModalHook::isArmed() const
+{
+    return m_watcher && m_watcher->isArmed();
+}
+
+bool ModalHook::hasActed() const
+{
+    return m_watcher && m_watcher->hasActed();
+}
+
+void ModalHook::disarm()
+{
+    if (m_watcher)
+        std::exchange(m_watcher, nullptr)->release();
+}
+
+ModalHook whenModalShown(std::function<void(QWidget*)> action, int timeoutMs, std::function<bool(QWidget*)> accept)
+{
+    return ModalHook(new ModalHook::Watcher(std::move(action), timeoutMs, std::move(accept)));
 }
 
 } // namespace korvanetest

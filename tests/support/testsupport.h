@@ -6,6 +6,7 @@
 #include "base/messagebox.h"
 
 #include <QApplication>
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+// A hook dropped as soon as it is armed never acts: the dialog it was meant
+// for would wait for ever. Dropping one is an error in every test.
+#pragma GCC diagnostic error "-Wunused-result"
 
 namespace korvanetest {
 
@@ -53,7 +58,10 @@ struct ShownBox {
     MessageRequest request;
 };
 
-// Records every box and answers it without showing anything.
+// Records every box and answers it without showing anything. Its script
+// (the hooks, the queued answers and the boxes shown) belongs to the test
+// function and data row that wrote it: the first use from another one starts
+// from an empty script, so a hook never runs outside the test that set it.
 class ScriptedMessageBoxes : public MessageBoxes {
 public:
     int show(QWidget* parent, const MessageRequest& request) override;
@@ -76,8 +84,13 @@ public:
         decide = nullptr;
     }
 
+    // Empties the script when the test has moved on to another function or
+    // data row since it was last used.
+    void followTestScope();
+
 private:
     QList<int> m_answers;
+    QByteArray m_scope;
 };
 ScriptedMessageBoxes& boxes();
 
@@ -132,17 +145,51 @@ inline QByteArray unreadableIniLine()
     return QByteArrayLiteral("X=@Variant(\\0\\0\\0\\t\\x7f\\0\\0\\0)\n");
 }
 
-// Runs `action` once the next modal widget is showing, then returns; for
-// dialogs opened with exec().
-void whenModalShown(std::function<void(QWidget*)> action, int timeoutMs = 5000,
-                    std::function<bool(QWidget*)> accept = nullptr);
+// Where a test is: its test function and data row. Hooks of this support
+// act only within the one that armed them.
+QByteArray testScope();
+
+// A hook armed by whenModalShown: it acts on the next modal widget shown
+// while it is kept, and is disarmed when it goes at the end of the block
+// that keeps it, so what it captured by reference is never touched after
+// its scope. Kept longer by mistake (in a member), it still never acts in
+// another test function or data row than the one that armed it: it stops at
+// its first look from there.
+class [[nodiscard]] ModalHook {
+public:
+    class Watcher;
+
+    ModalHook() = default;
+    explicit ModalHook(Watcher* watcher);
+    ModalHook(ModalHook&& other) noexcept;
+    ModalHook& operator=(ModalHook&& other) noexcept;
+    ModalHook(const ModalHook&) = delete;
+    ModalHook& operator=(const ModalHook&) = delete;
+    ~ModalHook();
+
+    // Still waiting for its widget.
+    bool isArmed() const;
+    // Has acted on a widget.
+    bool hasActed() const;
+    void disarm();
+
+private:
+    Watcher* m_watcher = nullptr;
+};
+
+// Runs `action` once the next modal widget is showing, for dialogs opened
+// with exec(); keep the returned hook until the dialog has been handled.
+// After `timeoutMs` of waiting (a time, however loaded the machine) the hook
+// gives up.
+ModalHook whenModalShown(std::function<void(QWidget*)> action, int timeoutMs = 30000,
+                         std::function<bool(QWidget*)> accept = nullptr);
 
 // The same, for the next modal widget of class T (a QMessageBox, a QFileDialog).
 template <class T>
-void whenModal(std::function<void(T*)> action, int timeoutMs = 5000)
+ModalHook whenModal(std::function<void(T*)> action, int timeoutMs = 30000)
 {
-    whenModalShown([action](QWidget* w) { action(qobject_cast<T*>(w)); }, timeoutMs,
-                   [](QWidget* w) { return qobject_cast<T*>(w) != nullptr; });
+    return whenModalShown([action](QWidget* w) { action(qobject_cast<T*>(w)); }, timeoutMs,
+                          [](QWidget* w) { return qobject_cast<T*>(w) != nullptr; });
 }
 
 } // namespace korvanetest

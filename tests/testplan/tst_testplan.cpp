@@ -111,17 +111,20 @@ QStringList stepNames(const TestPlanSteps& steps)
     return out;
 }
 
-// Runs `edit` on the plan editor that the next command opens. An editor
-// left open (a failed check inside `edit`) is cancelled, so the test ends.
-void whenEditorOpens(std::function<void(TestPlanEditCP*)> edit)
+// Clicks the chooser's `button` and runs `edit` on the plan editor it
+// opens. An editor left open (a failed check inside `edit`) is cancelled,
+// so the test ends.
+void editThrough(TestPlan& chooser, const char* button, std::function<void(TestPlanEditCP*)> edit)
 {
-    whenModal<TestPlanEditCP>(
+    const ModalHook hook = whenModal<TestPlanEditCP>(
         [edit](TestPlanEditCP* editor) {
             edit(editor);
             if (editor->isVisible())
                 editor->reject();
         },
         30000);
+    QTest::mouseClick(child<QPushButton>(chooser, QString::fromLatin1(button)), Qt::LeftButton);
+    QVERIFY(hook.hasActed());
 }
 
 void clickEditorButton(TestPlanEditCP* editor, const char* name)
@@ -621,13 +624,12 @@ private slots:
         chooser.show();
         showPage(chooser, 0, 1);
         int editorLanguage = -1;
-        whenEditorOpens([&](TestPlanEditCP* editor) {
+        editThrough(chooser, "pushButton_new_tp", [&](TestPlanEditCP* editor) {
             editorLanguage = editor->language();
             clickEditorButton(editor, "pushButton_add_step");
             clickEditorButton(editor, "pushButton_add_step");
             editorOk(editor);
         });
-        QTest::mouseClick(child<QPushButton>(chooser, "pushButton_new_tp"), Qt::LeftButton);
         QCOMPARE(editorLanguage, 2);
         QVERIFY(boxes().shown.isEmpty());
         const std::optional<TestPlanSteps> written = PlanFile::read(dir.filePath("custom_tp/bosch/Pump1.csv"));
@@ -645,11 +647,10 @@ private slots:
         TestPlan chooser;
         chooser.show();
         showPage(chooser, 3, 1);
-        whenEditorOpens([](TestPlanEditCP* editor) {
+        editThrough(chooser, "pushButton_new_tp_7", [](TestPlanEditCP* editor) {
             clickEditorButton(editor, "pushButton_add_step");
             renameAndOk(editor, QString::fromUtf8("Насос"));
         });
-        QTest::mouseClick(child<QPushButton>(chooser, "pushButton_new_tp_7"), Qt::LeftButton);
         QVERIFY(dir.exists(QString::fromUtf8("custom_tp/denso_usr/Насос.csv")));
         QCOMPARE(listed(list(chooser, "tableWidget_custom_tp_7")), QStringList{QString::fromUtf8("Насос.csv")});
     }
@@ -663,21 +664,19 @@ private slots:
         TestPlan chooser;
         chooser.show();
         showPage(chooser, 1, 1);
-        whenEditorOpens([](TestPlanEditCP* editor) {
+        editThrough(chooser, "pushButton_new_tp_2", [](TestPlanEditCP* editor) {
             clickEditorButton(editor, "pushButton_add_step");
             editorCancel(editor);
         });
-        QTest::mouseClick(child<QPushButton>(chooser, "pushButton_new_tp_2"), Qt::LeftButton);
         QVERIFY(!dir.exists("custom_tp/siemens_usr/Pump1.csv"));
         QVERIFY(chooser.customRows().isEmpty());
 
         list(chooser, "tableWidget_custom_tp_2")->setCurrentCell(0, 0);
-        whenEditorOpens([](TestPlanEditCP* editor) {
+        editThrough(chooser, "pushButton_edit_tp_2", [](TestPlanEditCP* editor) {
             clickEditorButton(editor, "pushButton_add_step");
             child<QSpinBox>(*editor, "spinBox_press")->setValue(900);
             editorCancel(editor);
         });
-        QTest::mouseClick(child<QPushButton>(chooser, "pushButton_edit_tp_2"), Qt::LeftButton);
         QCOMPARE(dir.read("custom_tp/siemens_usr/Kept.csv"), before);
         QCOMPARE(chooser.customRows(), PlanFile::read(path).value());
         QVERIFY(boxes().shown.isEmpty());
@@ -701,11 +700,10 @@ private slots:
         chooser.show();
         showPage(chooser, 2, 1);
         boxes().queueAnswer(answer);
-        whenEditorOpens([](TestPlanEditCP* editor) {
+        editThrough(chooser, "pushButton_new_tp_5", [](TestPlanEditCP* editor) {
             clickEditorButton(editor, "pushButton_add_step");
             editorOk(editor);
         });
-        QTest::mouseClick(child<QPushButton>(chooser, "pushButton_new_tp_5"), Qt::LeftButton);
         QCOMPARE(boxes().shown.size(), 1);
         QCOMPARE(boxes().shown.first().request.icon, QMessageBox::Question);
         QCOMPARE(boxes().shown.first().request.text, QStringLiteral("A plan named \"Pump1\" already exists.\nReplace it?"));
@@ -728,19 +726,17 @@ private slots:
         table->setCurrentCell(0, 0);
 
         // Edited under its own name: written again without a question.
-        whenEditorOpens([](TestPlanEditCP* editor) {
+        editThrough(chooser, "pushButton_edit_tp", [](TestPlanEditCP* editor) {
             QCOMPARE(editor->steps().size(), 2);
             clickEditorButton(editor, "pushButton_add_step");
             editorOk(editor);
         });
-        QTest::mouseClick(child<QPushButton>(chooser, "pushButton_edit_tp"), Qt::LeftButton);
         QVERIFY(boxes().shown.isEmpty());
         QCOMPARE(PlanFile::read(dir.filePath("custom_tp/bosch/Pump1.csv"))->size(), 3);
 
         // Given a new name: a second file, the first stays.
         table->setCurrentCell(0, 0);
-        whenEditorOpens([](TestPlanEditCP* editor) { renameAndOk(editor, "Pump2"); });
-        QTest::mouseClick(child<QPushButton>(chooser, "pushButton_edit_tp"), Qt::LeftButton);
+        editThrough(chooser, "pushButton_edit_tp", [](TestPlanEditCP* editor) { renameAndOk(editor, "Pump2"); });
         QVERIFY(boxes().shown.isEmpty());
         QCOMPARE(PlanFile::read(dir.filePath("custom_tp/bosch/Pump1.csv"))->size(), 3);
         const TestPlanSteps renamed = PlanFile::read(dir.filePath("custom_tp/bosch/Pump2.csv")).value();
@@ -765,8 +761,7 @@ private slots:
         QTableWidget* table = list(chooser, "tableWidget_custom_tp_7");
         table->setCurrentCell(rowOf(table, "A.csv"), 0);
         boxes().queueAnswer(QMessageBox::No);
-        whenEditorOpens([](TestPlanEditCP* editor) { renameAndOk(editor, "B"); });
-        QTest::mouseClick(child<QPushButton>(chooser, "pushButton_edit_tp_7"), Qt::LeftButton);
+        editThrough(chooser, "pushButton_edit_tp_7", [](TestPlanEditCP* editor) { renameAndOk(editor, "B"); });
         QCOMPARE(boxes().shown.size(), 1);
         QCOMPARE(boxes().shown.first().request.icon, QMessageBox::Question);
         QCOMPARE(dir.read("custom_tp/denso_usr/B.csv"), b);
@@ -809,7 +804,7 @@ private slots:
         chooser.show();
         showPage(chooser, 0, 1);
         list(chooser, "tableWidget_custom_tp")->setCurrentCell(0, 0);
-        whenEditorOpens([](TestPlanEditCP* editor) {
+        editThrough(chooser, "pushButton_edit_tp", [](TestPlanEditCP* editor) {
             QTableWidget* steps = child<QTableWidget>(*editor, "tableWidget_steps");
             for (int row = 0; row < steps->rowCount(); ++row) {
                 QTest::mouseClick(steps->viewport(), Qt::LeftButton, {},
@@ -817,7 +812,6 @@ private slots:
             }
             editorCancel(editor);
         });
-        QTest::mouseClick(child<QPushButton>(chooser, "pushButton_edit_tp"), Qt::LeftButton);
         QCOMPARE(dir.read("custom_tp/bosch/damaged.csv"), bytes);
         clickOk(chooser);
         QCOMPARE(chooser.steps().size(), takenSteps);
@@ -842,8 +836,7 @@ private slots:
         chooser.show();
         showPage(chooser, 2, 1);
         list(chooser, "tableWidget_custom_tp_5")->setCurrentCell(0, 0);
-        whenEditorOpens([](TestPlanEditCP* editor) { editorOk(editor); });
-        QTest::mouseClick(child<QPushButton>(chooser, "pushButton_edit_tp_5"), Qt::LeftButton);
+        editThrough(chooser, "pushButton_edit_tp_5", [](TestPlanEditCP* editor) { editorOk(editor); });
         QCOMPARE(dir.read("custom_tp/delphi_usr/Right.csv"), bytes);
     }
 
@@ -932,14 +925,13 @@ private slots:
         chooser.setLanguage(0);
         chooser.show();
         showPage(chooser, 0, 1);
-        whenEditorOpens([](TestPlanEditCP* editor) {
+        editThrough(chooser, "pushButton_new_tp", [](TestPlanEditCP* editor) {
             clickEditorButton(editor, "pushButton_add_step");
             renameAndOk(editor, "../escape");
             // Still open after the message: the operator cancels.
             QVERIFY(editor->isVisible());
             editorCancel(editor);
         });
-        QTest::mouseClick(child<QPushButton>(chooser, "pushButton_new_tp"), Qt::LeftButton);
         QCOMPARE(boxes().shown.size(), 1);
         QVERIFY(boxes().shown.first().request.text.contains("../escape"));
         QVERIFY(!dir.exists("custom_tp"));
@@ -955,13 +947,12 @@ private slots:
         chooser.setLanguage(0);
         chooser.show();
         showPage(chooser, 1, 1);
-        whenEditorOpens([](TestPlanEditCP* editor) {
+        editThrough(chooser, "pushButton_new_tp_2", [](TestPlanEditCP* editor) {
             clickEditorButton(editor, "pushButton_add_step");
             // The editor comes back with the plan; the operator gives up.
             whenEditorOpens([](TestPlanEditCP* again) { editorCancel(again); });
             editorOk(editor);
         });
-        QTest::mouseClick(child<QPushButton>(chooser, "pushButton_new_tp_2"), Qt::LeftButton);
         QCOMPARE(boxes().shown.size(), 1);
         QCOMPARE(boxes().shown.first().request.icon, QMessageBox::Critical);
         QCOMPARE(boxes().shown.first().request.title, QStringLiteral("Plan not saved"));

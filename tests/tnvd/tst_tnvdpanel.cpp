@@ -604,10 +604,14 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&panel));
         bench.refresh(StatusBytes());
         const TnvdRequest& request = panel.request();
-        // A button's shortcut clicks it the way a press shows: a moment later.
+        // A button's shortcut clicks it the way a press shows: held down
+        // for a moment, then clicked and let up.
+        const QList<QAbstractButton*> buttons = panel.findChildren<QAbstractButton*>();
         auto press = [&](int f) {
             QTest::keyClick(&panel, Qt::Key(Qt::Key_F1 + f - 1));
-            QTest::qWait(300);
+            QTRY_VERIFY_WITH_TIMEOUT(std::none_of(buttons.cbegin(), buttons.cend(),
+                                                  [](QAbstractButton* b) { return b->isDown(); }),
+                                     10000);
         };
         switch (key) {
         case 1:
@@ -662,7 +666,7 @@ private slots:
             break;
         case 11: {
             bool shown = false;
-            whenModal<Limb>([&](Limb* dialog) {
+            const ModalHook hook = whenModal<Limb>([&](Limb* dialog) {
                 shown = dialog == panel.limb();
                 dialog->close();
             });
@@ -674,7 +678,7 @@ private slots:
             // The bench answers the calibration write at once.
             panel.exchangeTimer()->setInterval(50);
             bool shown = false;
-            whenModal<Connection>([&](Connection* dialog) {
+            const ModalHook hook = whenModal<Connection>([&](Connection* dialog) {
                 shown = dialog == panel.connection();
                 dialog->close();
             });

@@ -131,7 +131,7 @@ int runSettingsChild(const QString& scenario, const QString& resultPath)
     seen["home"] = isolatedHome();
     seen["connected"] = bench->isConnected();
     int requestsBeforeDialog = 0;
-    whenModal<Connection>([&](Connection* dialog) {
+    const ModalHook hook = whenModal<Connection>([&](Connection* dialog) {
         seen["dialogWords"] = toJson(shownWords(dialog));
         if (scenario == "connected") {
             typeInto(dialog->findChild<QSpinBox*>("cal_dot_p1"), 111);
@@ -252,7 +252,7 @@ struct Bench : tnvdfixture::BenchRig {
     // Runs the command; `inDialog` acts on the dialog before it is closed.
     void settings(std::function<void(Connection*)> inDialog = nullptr)
     {
-        whenModal<Connection>([inDialog](Connection* dialog) {
+        const ModalHook hook = whenModal<Connection>([inDialog](Connection* dialog) {
             if (inDialog)
                 inDialog(dialog);
             dialog->close();
@@ -515,7 +515,7 @@ private slots:
         dir.write("style.css", "");
         MainWindow window;
         bool shown = false;
-        whenModal<Connection>([&](Connection* dialog) {
+        const ModalHook hook = whenModal<Connection>([&](Connection* dialog) {
             shown = dialog == window.tnvdPanel()->connection();
             dialog->close();
         });
