@@ -317,7 +317,7 @@ private slots:
         if (command == QLatin1String("reflash")) {
             menuAction(*stand.window, 3, 1)->trigger();
         } else {
-            whenModal<Connection>([](Connection* dialog) { dialog->close(); });
+            const ModalHook closer = whenModal<Connection>([](Connection* dialog) { dialog->close(); });
             menuAction(*stand.window, 1, 0)->trigger();
         }
         QCOMPARE(exitCodes(), QList<int>{0});

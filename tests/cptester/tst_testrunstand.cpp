@@ -355,7 +355,7 @@ private slots:
         QVERIFY(desk.runIntoMeasuring(longStep()));
         verifyDriving(desk);
 
-        whenModal<SettingsForAll>([checkBox](SettingsForAll* dialog) {
+        const ModalHook settings = whenModal<SettingsForAll>([checkBox](SettingsForAll* dialog) {
             dialog->findChild<QCheckBox*>(checkBox)->setChecked(false);
             dialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
         });
@@ -389,7 +389,7 @@ private slots:
         bool stoppedUnderTheDialog = false;
         QByteArray benchUnderTheDialog;
         QByteArray testerUnderTheDialog;
-        whenModal<CPGraph>([&](CPGraph* dialog) {
+        const ModalHook graph = whenModal<CPGraph>([&](CPGraph* dialog) {
             if (stopKey) {
                 QTest::keyClick(dialog, Qt::Key_F1);
             } else {

@@ -111,18 +111,25 @@ QStringList stepNames(const TestPlanSteps& steps)
     return out;
 }
 
-// Clicks the chooser's `button` and runs `edit` on the plan editor it
-// opens. An editor left open (a failed check inside `edit`) is cancelled,
-// so the test ends.
-void editThrough(TestPlan& chooser, const char* button, std::function<void(TestPlanEditCP*)> edit)
+// Runs `edit` on the plan editor when it opens next, within the guard's
+// life; an editor left open is cancelled, so the test ends.
+[[nodiscard]] ModalHook whenEditorOpens(std::function<void(TestPlanEditCP*)> edit)
 {
-    const ModalHook hook = whenModal<TestPlanEditCP>(
+    return whenModal<TestPlanEditCP>(
         [edit](TestPlanEditCP* editor) {
             edit(editor);
             if (editor->isVisible())
                 editor->reject();
         },
         30000);
+}
+
+// Clicks the chooser's `button` and runs `edit` on the plan editor it
+// opens. An editor left open (a failed check inside `edit`) is cancelled,
+// so the test ends.
+void editThrough(TestPlan& chooser, const char* button, std::function<void(TestPlanEditCP*)> edit)
+{
+    const ModalHook hook = whenEditorOpens(std::move(edit));
     QTest::mouseClick(child<QPushButton>(chooser, QString::fromLatin1(button)), Qt::LeftButton);
     QVERIFY(hook.hasActed());
 }
@@ -947,12 +954,15 @@ private slots:
         chooser.setLanguage(0);
         chooser.show();
         showPage(chooser, 1, 1);
-        editThrough(chooser, "pushButton_new_tp_2", [](TestPlanEditCP* editor) {
+        // Kept past the first editor's end: the editor comes back after it.
+        ModalHook cameBackHook;
+        editThrough(chooser, "pushButton_new_tp_2", [&cameBackHook](TestPlanEditCP* editor) {
             clickEditorButton(editor, "pushButton_add_step");
             // The editor comes back with the plan; the operator gives up.
-            whenEditorOpens([](TestPlanEditCP* again) { editorCancel(again); });
+            cameBackHook = whenEditorOpens([](TestPlanEditCP* again) { editorCancel(again); });
             editorOk(editor);
         });
+        QVERIFY(cameBackHook.hasActed());
         QCOMPARE(boxes().shown.size(), 1);
         QCOMPARE(boxes().shown.first().request.icon, QMessageBox::Critical);
         QCOMPARE(boxes().shown.first().request.title, QStringLiteral("Plan not saved"));
@@ -983,7 +993,7 @@ private slots:
         showPage(chooser, 0, 1);
         list(chooser, "tableWidget_custom_tp")->setCurrentCell(0, 0);
         auto shown = std::make_shared<QStringList>();
-        whenEditorOpens([how, shown](TestPlanEditCP* editor) {
+        const ModalHook editing = whenEditorOpens([how, shown](TestPlanEditCP* editor) {
             QTableWidget* steps = child<QTableWidget>(*editor, "tableWidget_steps");
             QTest::mouseClick(steps->viewport(), Qt::LeftButton, {}, rowCentre(steps, 0));
             moveToStep(steps, how, 2);
@@ -1025,7 +1035,7 @@ private slots:
         chooser.show();
         showPage(chooser, 2, 1);
         auto stillOpen = std::make_shared<bool>(false);
-        whenEditorOpens([name, stillOpen](TestPlanEditCP* editor) {
+        const ModalHook editing = whenEditorOpens([name, stillOpen](TestPlanEditCP* editor) {
             clickEditorButton(editor, "pushButton_add_step");
             new CancelWhenShownAgain(editor);
             renameAndOk(editor, name);
@@ -1080,13 +1090,15 @@ private slots:
         chooser.show();
         showPage(chooser, 1, 1);
         auto cameBack = std::make_shared<TestPlanSteps>();
-        whenEditorOpens([readOnly, cameBack](TestPlanEditCP* editor) {
+        // Kept past the first editor's end: the editor comes back after it.
+        ModalHook cameBackHook;
+        const ModalHook editing = whenEditorOpens([readOnly, cameBack, &cameBackHook](TestPlanEditCP* editor) {
             clickEditorButton(editor, "pushButton_add_step");
             clickEditorButton(editor, "pushButton_add_step");
             QTableWidget* steps = child<QTableWidget>(*editor, "tableWidget_steps");
             QTest::mouseClick(steps->viewport(), Qt::LeftButton, {}, rowCentre(steps, 1));
             child<QSpinBox>(*editor, "spinBox_rpm")->setValue(1234);
-            whenEditorOpens([readOnly, cameBack](TestPlanEditCP* again) {
+            cameBackHook = whenEditorOpens([readOnly, cameBack](TestPlanEditCP* again) {
                 *cameBack = again->steps();
                 // The operator removes the cause: a writable folder, or
                 // another name.
@@ -1131,7 +1143,7 @@ private slots:
         showPage(chooser, 0, 1);
         list(chooser, "tableWidget_custom_tp")->setCurrentCell(0, 0);
         auto titles = std::make_shared<QStringList>();
-        whenEditorOpens([titles](TestPlanEditCP* editor) {
+        const ModalHook editing = whenEditorOpens([titles](TestPlanEditCP* editor) {
             QTableWidget* steps = child<QTableWidget>(*editor, "tableWidget_steps");
             QTest::mouseClick(steps->viewport(), Qt::LeftButton, {}, rowCentre(steps, 1));
             child<QSpinBox>(*editor, "spinBox_rpm")->setValue(4321);
