@@ -18,7 +18,6 @@ using namespace cpfm;
 namespace {
 
 // The meter wants a moment between two exchanges.
-constexpr int kPauseBeforeExchangeMs = 20;
 
 // The captions the language switch sets; the link buttons, the headings and
 // the value labels keep the form's texts.
@@ -102,7 +101,7 @@ void CPFm::announceComPorts()
 
 void CPFm::RxTxHandler()
 {
-    QThread::msleep(kPauseBeforeExchangeMs);
+    QThread::msleep(pauseBeforeExchangeMs);
     runExchangeGuarded([this] { exchange(); });
 }
 

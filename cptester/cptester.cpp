@@ -27,7 +27,6 @@ using Widgets = std::initializer_list<QWidget*>;
 
 // The board wants a moment between two exchanges, and a serial link a
 // moment more before a curve page has come whole.
-constexpr int kPauseBeforeExchangeMs = 20;
 constexpr int kPauseBeforeSerialPageMs = 30;
 // The graph-mode ticks that fetch the curve's two pages.
 constexpr int kFirstPageTick = 10;
@@ -287,7 +286,7 @@ bool CPTester::serialLinkOpen() const
 
 void CPTester::normalExchange()
 {
-    QThread::msleep(kPauseBeforeExchangeMs);
+    QThread::msleep(pauseBeforeExchangeMs);
     if (m_graphMode != 0)
         ++m_graphMode;
     if (sendRequest() < 0)
@@ -336,16 +335,7 @@ void CPTester::fetchGraphPage()
 
 void CPTester::sendLastRequest()
 {
-    Connection* link = connection();
-    if (!link->isLinkOpen())
-        return;
-    QThread::msleep(kPauseBeforeExchangeMs);
-    if (sendRequest() < 0)
-        return;
-    // The board's answer shows it took the request; nothing is shown of it.
-    const uint8_t* data = nullptr;
-    uint16_t count = 0;
-    link->receive(data, count);
+    lastExchange([this] { return sendRequest() >= 0; });
 }
 
 int CPTester::sendRequest()

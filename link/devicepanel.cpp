@@ -188,6 +188,18 @@ void DevicePanel::on_buttConnect_3_toggled(bool on)
     emit con_state(on ? LinkCode::Partner3On : LinkCode::Partner3Off);
 }
 
+void DevicePanel::lastExchange(const std::function<bool()>& send)
+{
+    if (!m_connection || !m_connection->isLinkOpen())
+        return;
+    QThread::msleep(pauseBeforeExchangeMs);
+    if (!send())
+        return;
+    const uint8_t* data = nullptr;
+    uint16_t count = 0;
+    m_connection->receive(data, count);
+}
+
 void DevicePanel::serialLinkLost()
 {
     if (!m_connection || !m_connection->isLinkLost())

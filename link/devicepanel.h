@@ -116,6 +116,9 @@ public:
     // was open, told partners that could not hear them yet.
     void restartStartReports() { m_refreshCount = 0; }
 
+    // The pause before every exchange with a board, in every panel.
+    static constexpr int pauseBeforeExchangeMs = 20;
+
     // The pause between closing and reopening a USB link after a failed
     // exchange, for every panel; tests set 0.
     static void setReconnectPauseMs(int ms);
@@ -176,6 +179,12 @@ protected:
     virtual void onConnectionToggled(bool) {}   // first thing in connectionToggled
     virtual void onLinkLost() {}             // the readings shown are no longer current
     virtual void onPartnerDisconnectRequest() { disconnectLink(); }
+
+    // One exchange outside the exchange timer, for the last request a board
+    // gets before its link closes: nothing while the link is closed; else
+    // the pause, `send` (false when the send failed) and the reply read and
+    // dropped, which shows the board took the request.
+    void lastExchange(const std::function<bool()>& send);
 
 private:
     Connection* m_connection = nullptr;

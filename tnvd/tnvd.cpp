@@ -21,7 +21,6 @@
 namespace {
 
 // The bench wants a moment between two exchanges.
-constexpr int kPauseBeforeExchangeMs = 20;
 // The running mean follows the link: a USB link polls faster than a serial one.
 constexpr int kUsbAverageWindow = 25;
 constexpr int kSerialAverageWindow = 5;
@@ -189,7 +188,7 @@ void Tnvd::setLanguage(int code)
 void Tnvd::RxTxHandler()
 {
     ++m_exchangeTicks;
-    QThread::msleep(kPauseBeforeExchangeMs);
+    QThread::msleep(pauseBeforeExchangeMs);
     runExchangeGuarded([this] { exchange(); });
 }
 
@@ -215,15 +214,10 @@ void Tnvd::sendRequest()
 
 void Tnvd::sendLastRequest()
 {
-    Connection* link = connection();
-    if (!link->isLinkOpen())
-        return;
-    QThread::msleep(kPauseBeforeExchangeMs);
-    sendRequest();
-    // The bench's answer shows it took the request; nothing is shown of it.
-    const uint8_t* data = nullptr;
-    uint16_t count = 0;
-    link->receive(data, count);
+    lastExchange([this] {
+        sendRequest();
+        return true;
+    });
 }
 
 bool Tnvd::serialLinkOpen() const
