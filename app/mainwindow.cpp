@@ -79,6 +79,12 @@ struct MainWindowTexts {
                           "его место занимает новый %1 с настройками по умолчанию.",
                           "Il file di configurazione %1 non è leggibile. È conservato come %2; "
                           "al suo posto c'è un nuovo %1 con le impostazioni predefinite."};
+    // A board whose last request went unanswered as Korvane ends.
+    Texts standNotAtRestTitle{"Stand not at rest", "Стенд не остановлен", "Banco non fermo"};
+    Texts standNotAtRest{"The last request did not reach %1: it may still be driving. Switch it off at the stand.",
+                         "Последний запрос не дошёл до %1: он может продолжать работу. Выключите его на стенде.",
+                         "L'ultima richiesta non ha raggiunto %1: potrebbe essere ancora in funzione. "
+                         "Spegnerlo sul banco."};
     Texts configNotKeptAside{"The configuration file %1 cannot be read and could not be renamed to %2: "
                              "the settings of this session will not be saved.",
                              "Файл конфигурации %1 не читается и не может быть переименован в %2: "
@@ -165,20 +171,29 @@ MainWindow::~MainWindow()
     delete ui;
 }
 
-void MainWindow::bringStandToRest()
+void MainWindow::bringStandToRest(bool mayShowBoxes)
 {
     if (m_standAtRest)
         return;
     m_standAtRest = true;
     // While the panels' links to each other still exist: the bench hears
-    // the run's stop.
-    if (cptester->isRunOn())
-        cptester->stopTest();
+    // the run's stop. The bench is told directly as well, for a CP tester
+    // panel switched off has no links to it.
     cptester->takeOutputsOff();
-    tnvd->stopMotor();
+    tnvd->takeOutputsOff();
     // The flow meter drives nothing.
-    tnvd->sendLastRequest();
-    cptester->sendLastRequest();
+    QStringList stillDriving;
+    if (!tnvd->sendLastRequest())
+        stillDriving << QStringLiteral("TEST BENCH");
+    if (!cptester->sendLastRequest())
+        stillDriving << QStringLiteral("CP TESTER");
+    if (stillDriving.isEmpty())
+        return;
+    const QString boards = stillDriving.join(QStringLiteral(", "));
+    logLine(QStringLiteral("[WARN] last request not answered, may still be driving: ") + boards);
+    if (mayShowBoxes)
+        msg::warning(nullptr, kTexts.standNotAtRestTitle.pick(m_language),
+                     kTexts.standNotAtRest.pick(m_language).arg(boards));
 }
 
 wiring::Panels MainWindow::panels() const
@@ -393,8 +408,7 @@ void MainWindow::reflash()
     const QString program = platform::flasherPath(folder);
     logLine(QStringLiteral("strrrrrrr: ") + program);
     if (!platform::startFlasher(folder)) {
-        const int language = (m_language >= 0 && m_language <= 2) ? m_language : 0;
-        msg::critical(this, QStringLiteral("Error"), kTexts.flasherFailed.pick(language).arg(program));
+        msg::critical(this, QStringLiteral("Error"), kTexts.flasherFailed.pick(m_language).arg(program));
         return;
     }
     // Only a flasher that started ends us, at once and without saving.
@@ -474,6 +488,7 @@ void MainWindow::createPanels()
     tnvd = new Tnvd(nullptr);
     cpfm = new CPFm(nullptr);
     cptester = new CPTester(nullptr);
+    cptester->setFlowMeterExchangePeriod(CPFm::exchangePeriodMs);
     for (QWidget* panel : {static_cast<QWidget*>(tnvd), static_cast<QWidget*>(cpfm), static_cast<QWidget*>(cptester)})
         pinInheritedFonts(panel, font());
 }
@@ -533,9 +548,8 @@ void MainWindow::endRunBeforeUnlinking(const QList<QWidget*>& linkedPanels)
     if (!unlinking || !cptester->isRunOn())
         return;
     // The run drives the bench and reads the flow meter through these links:
-    // it ends while they still exist, as "Stop test" ends it, and leaves no
-    // LP regulator with a frequency.
-    cptester->stopTest();
+    // it ends while they still exist, and leaves no LP regulator with a
+    // frequency.
     cptester->takeOutputsOff();
 }
 

@@ -58,12 +58,16 @@ public:
     void applyDeviceSelection();
 
     // However the program ends: a run that is on ends as "Stop test" ends
-    // it, and each board whose link is open gets one last request with its
+    // it, and the bench and the CP tester get one last request with their
     // driving outputs off (the bench's motor stopped with no speed set
-    // point; the CP tester's HP set point, LP currents, duties and PWM
-    // frequencies at 0). Runs once; the destructor and every immediate exit
-    // come here.
-    void bringStandToRest();
+    // point, its fuel pump off, the pressure modules at rest; the CP
+    // tester's HP set point, LP currents, duties and PWM frequencies at 0),
+    // over the link they were driven on, opened anew for a board left
+    // driving when its link went down. A board whose last request went
+    // unanswered while it may still be driving is named in the log and,
+    // with `mayShowBoxes`, in a box. Runs once; the destructor, every
+    // immediate exit and the bench's settings command come here.
+    void bringStandToRest(bool mayShowBoxes = true);
 
 private slots:
     void open();

@@ -58,12 +58,17 @@ QString appPath(const QString& relative)
     return appDir() + QLatin1Char('/') + name;
 }
 
-void exitNow(int code)
+void runBeforeExit()
 {
     // Taken out before it runs: an exit on its way must not run it again.
     const std::function<void()> prepare = std::exchange(beforeExit(), nullptr);
     if (prepare)
         prepare();
+}
+
+void exitNow(int code)
+{
+    runBeforeExit();
     if (exitFunction()) {
         exitFunction()(code);
         return;

@@ -24,6 +24,10 @@ void setExitFunction(ExitFunction fn);   // empty restores the real exit
 // What must happen before the program ends at once, whoever ends it: the
 // main window brings the stand to rest here.
 void setBeforeExit(std::function<void()> fn);   // empty: nothing
+// Runs what was set with setBeforeExit now, once, for a command sure to end
+// the program that must have it done before it changes anything on its way
+// out; the exit then finds nothing left to run.
+void runBeforeExit();
 
 // The wall clock for report names and dates.
 QDateTime currentDateTime();

@@ -7,11 +7,13 @@
 #include "cptester/cptesterreadings.h"
 #include "cptester/cptestersettings.h"
 #include "cptester/cptestertexts.h"
+#include "cptester/lpcontrols.h"
 #include "cptester/runtexts.h"
 #include "link/connection.h"
 #include "link/deviceconfig.h"
 #include "testplan/cpgraph.h"
 #include "testplan/testplan.h"
+#include "tnvd/tnvdblocks.h"
 #include "widgets/manometer.h"
 
 #include <QApplication>
@@ -112,6 +114,7 @@ CPTester::CPTester(QWidget* parent)
     setExchangePeriod(exchangePeriodMs);
     // The bench panel has read "./config.ini" into the shared record by now.
     setLinkCheckPeriod(sharedDeviceConfig().connectCheckTimeout);
+    m_run.testerLink.setExchangePeriod(exchangePeriodMs);
     setLinkButtons(ui->buttConnect, ui->buttConnect_2, ui->buttConnect_3);
 
     // The interface and port come from the group TNVD of "./config.ini".
@@ -221,32 +224,22 @@ void CPTester::keyPressEvent(QKeyEvent* event)
 
 bool CPTester::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && isStopKeyInOwnDialog(watched, *static_cast<QKeyEvent*>(event))) {
+    if (event->type() == QEvent::KeyPress && isStopKeyInModalDialog(watched, *static_cast<QKeyEvent*>(event))) {
         onStopClicked();
         return true;
     }
     return DevicePanel::eventFilter(watched, event);
 }
 
-bool CPTester::isStopKeyInOwnDialog(QObject* watched, const QKeyEvent& key) const
+bool CPTester::isStopKeyInModalDialog(QObject* watched, const QKeyEvent& key) const
 {
     if (key.key() != Qt::Key_F1 || (key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
         return false;
     const auto* widget = qobject_cast<const QWidget*>(watched);
-    if (!widget)
-        return false;
-    // The panel's own window has F1 on its Stop button; a modal dialog keeps
-    // the key from it.
-    const QWidget* dialog = widget->window();
-    if (dialog != QApplication::activeModalWidget())
-        return false;
-    // The run's boxes have no parent.
-    if (m_runBoxOpen)
-        return true;
-    for (const QWidget* w = dialog; w; w = w->parentWidget())
-        if (w == this)
-            return true;
-    return false;
+    // The main window has F1 on its Stop buttons; a modal dialog, whoever
+    // opened it (a panel, the main window, a run's box), keeps the key from
+    // them, and the stand must stop all the same.
+    return widget && widget->window() == QApplication::activeModalWidget();
 }
 
 // ---- exchange ------------------------------------------------------------
@@ -333,9 +326,14 @@ void CPTester::fetchGraphPage()
     logLine(QStringLiteral("graph"));
 }
 
-void CPTester::sendLastRequest()
+bool CPTester::exchangeOnce()
 {
-    lastExchange([this] { return sendRequest() >= 0; });
+    return sendRequest() >= 0 && readStatus() == 1;
+}
+
+bool CPTester::requestDrives() const
+{
+    return m_request.drives();
 }
 
 int CPTester::sendRequest()
@@ -346,7 +344,10 @@ int CPTester::sendRequest()
         m_request.hpPressure = 0;
     m_lp1Sweep.overrideRequest(m_request.lp1Duty, m_request.lp1Mode);
     m_lp2Sweep.overrideRequest(m_request.lp2Duty, m_request.lp2Mode);
-    return connection()->send(m_request.encode());
+    const int sent = connection()->send(m_request.encode());
+    if (sent >= 0)
+        requestSent();
+    return sent;
 }
 
 int CPTester::readStatus()
@@ -364,6 +365,7 @@ int CPTester::readStatus()
         m_statusSinceConnect = true;
         dataValid = true;
         m_run.testerLink.statusTaken(m_linkClock.elapsed());
+        requestConfirmed();
         return 1;
     case CPTesterReply::NoData:
         logLine(deviceName() + QStringLiteral("[ERR] data  read"));
@@ -544,42 +546,64 @@ void CPTester::inv_stop(bool)
 
 void CPTester::onStopClicked()
 {
-    emit cpt_stop();
     stopRun();
-    // A stop takes the LP outputs to 0: a check sweep would drive them on.
-    switchSweepsOff();
     logLine(QStringLiteral("Cp tester stop pressed"));
-    m_request.lp2Duty = 0;
-    m_request.lp1Duty = 0;
-    m_request.hpPressure = 0;
-    emit set_t_press(100);
-    emit set_t_press2(100);
-    for (QSlider* slider : {ui->lp1_current_out, ui->lp2_current_out, ui->lp1_skvaj_out, ui->lp2_skvaj_out})
-        slider->setValue(0);
-    ui->hp_pressure_out->setValue(0);
-    ui->rpm->setValue(0);
-    resetForm();
-    emit rpmChanged(0);
-    setRpm(0);
+    resetForm(rest::stop);
 }
 
-void CPTester::resetForm()
+void CPTester::resetForm(const OutputRest& rule)
 {
     logLine(QStringLiteral("cp tester reset form"));
-    emit cpt_pump_on(false);
-    emit cpt_stop();
-    emit set_t_press(100);
-    emit set_t_press2(100);
-    m_request.lp1Duty = 0;
-    m_request.lp1Current = 0;
-    m_request.lp2Current = 0;
-    m_request.lp2Duty = 0;
-    ui->lp1_currentLcdNum->display(0);
-    ui->lp2_currentLcdNum->display(0);
-    ui->hp_pressure_out->setValue(0);
-    m_request.hpPressure = uint16_t(ui->hp_pressure_out->value());
+    bringToRest(rule);
     ui->label_test_plan->setText(RunTexts::planInfo.pick(language));
     greyFlowBars();
+}
+
+void CPTester::bringToRest(const OutputRest& rule)
+{
+    if (rule.sweepsOff)
+        switchSweepsOff();
+    zeroSetPoints();
+    if (rule.currentRegulation) {
+        ui->lp1_current_radioButt->setChecked(true);
+        ui->lp2_current_radioButt->setChecked(true);
+    }
+    if (rule.frequenciesOff) {
+        ui->edit_freq->setValue(0);
+        m_request.hpPwm = 0;
+        m_request.lp1Pwm = 0;
+        m_request.lp2Pwm = 0;
+    }
+    if (rule.benchStopped) {
+        emit cpt_pump_on(false);
+        emit cpt_stop();
+        emit set_t_press(TnvdRequest::pressureAtRest);
+        emit set_t_press2(TnvdRequest::pressureAtRest);
+    }
+    if (rule.speedZero) {
+        ui->rpm->setValue(0);
+        emit rpmChanged(0);
+        setRpm(0);
+    }
+    // A board that went out of reach while driving gets the rest once the
+    // whole stop has been applied.
+    if (rule.benchStopped)
+        reachBoardLeftDrivingSoon();
+}
+
+void CPTester::zeroSetPoints()
+{
+    for (int regulator : {1, 2}) {
+        const LpControls lp = lpControls(regulator);
+        lp.currentOut->setValue(0);
+        lp.dutyOut->setValue(0);
+        lp.requestCurrent = 0;
+        lp.requestDuty = 0;
+        lp.currentLcd->display(0);
+        lp.dutyLcd->display(0);
+    }
+    ui->hp_pressure_out->setValue(0);
+    m_request.hpPressure = uint16_t(ui->hp_pressure_out->value());
 }
 
 void CPTester::changed_com_cp_tester_nums(const QString& port)

@@ -9,6 +9,7 @@
 
 #include "cptester/cptesterblocks.h"
 #include "cptester/lpsweep.h"
+#include "cptester/outputrest.h"
 #include "cptester/testrun.h"
 #include "link/devicepanel.h"
 #include "tnvd/movingaverage.h"
@@ -57,6 +58,10 @@ public:
     // set the window's texts.
     void setLanguage(int language);
     int languageCode() const { return language; }
+
+    // The flow meter panel's exchange period: a run gives the meter a few
+    // of its exchanges to answer before it counts as lost.
+    void setFlowMeterExchangePeriod(int ms) { m_run.meterLink.setExchangePeriod(ms); }
 
     void setTnvdButtonVisible(bool visible);
     void setCpFmButtonVisible(bool visible);
@@ -125,18 +130,16 @@ public:
     const QTimer& tpTimer() const { return m_tpTimer; }
     const QTimer& tpBackTimer() const { return m_tpBackTimer; }
 
-    // "Stop test": a run that is on ends, the stand rests as the run leaves
-    // it (motor stopped, LP and HP set points at 0) and a check sweep stops.
+    // "Stop test": a run that is on ends and the stand rests as every stop
+    // leaves it (see cptester/outputrest.h).
     void stopTest();
 
-    // ---- the end of the program -------------------------------------------------
+    // ---- leaving the stand ------------------------------------------------------
 
-    // HP set point, LP currents, duties and PWM frequencies at 0 in the
-    // request and its controls, and no check sweep driving a duty.
+    // A run that is on ends, and the CP tester's outputs, its PWM frequencies
+    // and the bench's motor come to rest, for a panel switched off mid-run
+    // and for the end of the program.
     void takeOutputsOff();
-    // One exchange with the request as it stands, when the link is open:
-    // the last the board gets before its link closes.
-    void sendLastRequest();
 
 signals:
     void connectSignal();
@@ -254,8 +257,8 @@ private slots:
     void on_pushButton_prot_tp_clicked();
 
 protected:
-    // F1 in one of the panel's own dialogs, or in a box of the run, stops
-    // the stand as it does in the panel: the dialog holds the keys meanwhile.
+    // F1 in any modal dialog or box of the program stops the stand as it
+    // does in the panel: the dialog holds the keys meanwhile.
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void onConnected() override;
@@ -264,6 +267,8 @@ protected:
     void onDisconnectTimeout() override;
     void onConnectionToggled(bool on) override;
     void onPartnerDisconnectRequest() override;
+    bool requestDrives() const override;
+    bool exchangeOnce() override;
 
 private:
     void exchange();
@@ -279,7 +284,11 @@ private:
     // Steps 1 to 5 of the layout; true when the screen is too low for them.
     bool placeGroups(const QSize& screen);
     void applyCompactLayout();
-    void resetForm();
+    // The form as no run leaves it: the outputs at rest by `rule`, the run's
+    // label and the flow bars.
+    void resetForm(const OutputRest& rule = rest::runStart);
+    void bringToRest(const OutputRest& rule);
+    void zeroSetPoints();
     void showCalibrationRefusal();
 
     // ---- the manual controls (cptestercontrols.cpp) ---------------------------
@@ -320,7 +329,7 @@ private:
     // A board the step reads has gone quiet or shows its link lost: the
     // error box; true when the tick ends.
     bool stepBoardLost();
-    bool isStopKeyInOwnDialog(QObject* watched, const QKeyEvent& key) const;
+    bool isStopKeyInModalDialog(QObject* watched, const QKeyEvent& key) const;
 
     void listPlan();
     void applyPlanModes();

@@ -14,6 +14,11 @@ constexpr size_t kSerialCrcBytes = 2;
 
 } // namespace
 
+bool CPTesterRequest::drives() const
+{
+    return hpPressure != 0 || lp1Duty != 0 || lp1Current != 0 || lp2Duty != 0 || lp2Current != 0;
+}
+
 QByteArray CPTesterRequest::encode() const
 {
     QByteArray out(size, '\0');

@@ -45,6 +45,9 @@ struct CPTesterRequest {
     static constexpr uint16_t hp0Flag = 0x2;
     static constexpr uint16_t crCp2Flag = 0x4;
 
+    // Whether the board, given this request, drives a regulator: an HP set
+    // point or an LP current or duty. A PWM frequency alone drives nothing.
+    bool drives() const;
     QByteArray encode() const;
 };
 

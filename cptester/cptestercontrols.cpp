@@ -342,21 +342,8 @@ void CPTester::switchSweepsOff()
 
 void CPTester::takeOutputsOff()
 {
-    switchSweepsOff();
-    ui->hp_pressure_out->setValue(0);
-    m_request.hpPressure = 0;
-    for (QSlider* slider : {ui->lp1_current_out, ui->lp2_current_out, ui->lp1_skvaj_out, ui->lp2_skvaj_out})
-        slider->setValue(0);
-    m_request.lp1Current = 0;
-    m_request.lp2Current = 0;
-    m_request.lp1Duty = 0;
-    m_request.lp2Duty = 0;
-    ui->lp1_currentLcdNum->display(0);
-    ui->lp2_currentLcdNum->display(0);
-    ui->edit_freq->setValue(0);
-    m_request.hpPwm = 0;
-    m_request.lp1Pwm = 0;
-    m_request.lp2Pwm = 0;
+    stopRun();
+    resetForm(rest::stand);
 }
 
 void CPTester::sweepStep(int regulator, double amps)

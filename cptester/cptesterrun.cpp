@@ -163,9 +163,7 @@ void CPTester::stopRun()
 void CPTester::endRunSafely()
 {
     stopRun();
-    resetForm();
-    emit rpmChanged(0);
-    setRpm(0);
+    resetForm(rest::stop);
 }
 
 void CPTester::abandonRun(const LanguageText& why)
@@ -197,9 +195,6 @@ void CPTester::on_pushButton_stop_tp_clicked()
 void CPTester::stopTest()
 {
     endRunSafely();
-    // A check sweep would go on raising its regulator's duty.
-    switchSweepsOff();
-    emit cpt_stop();
 }
 
 void CPTester::on_pushButton_tp_prev_clicked()
@@ -579,19 +574,7 @@ void CPTester::endStep()
 
 void CPTester::releaseOutputs()
 {
-    ui->hp_pressure_out->setValue(0);
-    m_request.hpPressure = uint16_t(ui->hp_pressure_out->value());
-    m_request.lp1Current = 0;
-    ui->lp1_currentLcdNum->display(0);
-    ui->lp1_current_out->setValue(0);
-    ui->lp1_current_radioButt->setChecked(true);
-    m_request.lp2Current = 0;
-    ui->lp2_currentLcdNum->display(0);
-    ui->lp2_current_out->setValue(0);
-    ui->lp2_current_radioButt->setChecked(true);
-    m_request.lp1Pwm = 0;
-    m_request.lp2Pwm = 0;
-    ui->edit_freq->setValue(0);
+    bringToRest(rest::stepEnd);
 }
 
 void CPTester::continueAfterStep()

@@ -202,6 +202,7 @@ void Connection::receive(const uint8_t*& data, uint16_t& length)
 
 void Connection::done(int result)
 {
+    emit aboutToReopen();
     openLink();
     QDialog::done(result);
 }

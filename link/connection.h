@@ -123,10 +123,11 @@ public slots:
     void on_pushButton_default_clicked();
 
     // Closing the dialog, by any way, reopens the link with the choices
-    // just made.
+    // just made; aboutToReopen() comes first, while the link is as it was.
     void done(int result) override;
 
 signals:
+    void aboutToReopen();
     // The open serial link's port was closed because its far end went away;
     // emitted from the event loop, never inside an exchange.
     void linkLost();

@@ -58,6 +58,10 @@ DevicePanel::DevicePanel(QWidget* parent, int disconnectPeriodMs)
     m_disconnectTimer->setInterval(disconnectPeriodMs);
     connect(m_linkCheckTimer, &QTimer::timeout, this, &DevicePanel::noConnection);
     connect(m_disconnectTimer, &QTimer::timeout, this, &DevicePanel::disconnect_timeout);
+    m_reachTimer = new QTimer(this);
+    m_reachTimer->setSingleShot(true);
+    m_reachTimer->setInterval(0);
+    connect(m_reachTimer, &QTimer::timeout, this, &DevicePanel::reachBoardLeftDriving);
 }
 
 void DevicePanel::setConnection(Connection* connection)
@@ -188,16 +192,54 @@ void DevicePanel::on_buttConnect_3_toggled(bool on)
     emit con_state(on ? LinkCode::Partner3On : LinkCode::Partner3Off);
 }
 
-void DevicePanel::lastExchange(const std::function<bool()>& send)
+void DevicePanel::requestSent()
 {
-    if (!m_connection || !m_connection->isLinkOpen())
-        return;
+    m_lastSentDrives = requestDrives();
+    if (m_lastSentDrives)
+        m_boardMayDrive = true;
+}
+
+void DevicePanel::requestConfirmed()
+{
+    if (!m_lastSentDrives)
+        m_boardMayDrive = false;
+}
+
+bool DevicePanel::isLinkUp() const
+{
+    return m_connection && m_connection->isLinkOpen() && !m_connection->isLinkLost();
+}
+
+bool DevicePanel::sendLastRequest()
+{
+    const bool linkUp = isLinkUp();
+    if (!linkUp && !m_boardMayDrive)
+        return true;
+    if (!m_connection)
+        return false;
+    // The board may still hold what it was last given: its link is opened
+    // for this one exchange and left as it was found.
+    if (!linkUp && m_connection->openLink() != 1) {
+        logLine(deviceName() + QStringLiteral("[WARN]: board left driving, link cannot be opened"));
+        return false;
+    }
     QThread::msleep(pauseBeforeExchangeMs);
-    if (!send())
-        return;
-    const uint8_t* data = nullptr;
-    uint16_t count = 0;
-    m_connection->receive(data, count);
+    exchangeOnce();
+    if (!linkUp)
+        m_connection->closeLink();
+    return !m_boardMayDrive;
+}
+
+void DevicePanel::reachBoardLeftDrivingSoon()
+{
+    if (m_boardMayDrive)
+        m_reachTimer->start();
+}
+
+void DevicePanel::reachBoardLeftDriving()
+{
+    if (m_boardMayDrive && !isLinkUp())
+        sendLastRequest();
 }
 
 void DevicePanel::serialLinkLost()

@@ -40,7 +40,10 @@
 // - reconnectAfterFailedExchange(): disconnectLink(), the bounded pause, connectionToggled(true).
 // - runExchangeGuarded(fn): "Error 1"/"Error 2" through the fatal seam when an exception escapes.
 // - hooks: onConnected(), onDisconnected(), onDisconnectTimeout(), onConnectionToggled(bool),
-//   onPartnerDisconnectRequest() (default disconnectLink()), onLinkLost().
+//   onPartnerDisconnectRequest() (default disconnectLink()), onLinkLost(),
+//   requestDrives(), exchangeOnce().
+// - the board left driving: requestSent(), requestConfirmed() around each
+//   exchange; sendLastRequest() at the end, reachBoardLeftDrivingSoon() after a stop.
 // - serialLinkLost(): a serial port whose far end went away is a lost link
 //   (dataValid cleared, link down, button off), for every panel alike.
 // - seams for tests: setReconnectPauseMs(ms), setFatalHandler(fn).
@@ -116,6 +119,15 @@ public:
     // was open, told partners that could not hear them yet.
     void restartStartReports() { m_refreshCount = 0; }
 
+    // The last request before the link closes or the program ends, with
+    // the request as it stands: one exchange over the open link, or, for a
+    // board left driving over a link that went down, over the link opened
+    // anew for this one exchange and closed again. True unless the board
+    // may still be driving: a request of ours that drives something may
+    // have reached it, and no request at rest has been answered since.
+    bool sendLastRequest();
+    bool boardMayBeDriving() const { return m_boardMayDrive; }
+
     // The pause before every exchange with a board, in every panel.
     static constexpr int pauseBeforeExchangeMs = 20;
 
@@ -180,13 +192,27 @@ protected:
     virtual void onLinkLost() {}             // the readings shown are no longer current
     virtual void onPartnerDisconnectRequest() { disconnectLink(); }
 
-    // One exchange outside the exchange timer, for the last request a board
-    // gets before its link closes: nothing while the link is closed; else
-    // the pause, `send` (false when the send failed) and the reply read and
-    // dropped, which shows the board took the request.
-    void lastExchange(const std::function<bool()>& send);
+    // Whether the panel's request, as it stands, drives something on the
+    // board (a motor, a regulator); a board that drives nothing is never
+    // left driving.
+    virtual bool requestDrives() const { return false; }
+    // One exchange of the panel's request and the board's status, outside
+    // the exchange timer; true when a status passed its checks.
+    virtual bool exchangeOnce() { return false; }
+    // The panel's request went out on the link; a status that passed its
+    // checks answered it.
+    void requestSent();
+    void requestConfirmed();
+    // After a stop: a board left driving over a link that is down is
+    // reached once, from the event loop, once the whole stop is in the
+    // request. Over a link that is up the next exchange carries it.
+    void reachBoardLeftDrivingSoon();
 
 private:
+    // The link is open and its serial port, if any, has not gone away.
+    bool isLinkUp() const;
+    void reachBoardLeftDriving();
+
     Connection* m_connection = nullptr;
     QAbstractButton* m_linkButton = nullptr;
     QAbstractButton* m_partner2 = nullptr;
@@ -196,4 +222,7 @@ private:
     QTimer* m_disconnectTimer = nullptr;
     bool m_connected = false;
     int m_refreshCount = 0;
+    bool m_boardMayDrive = false;
+    bool m_lastSentDrives = false;
+    QTimer* m_reachTimer = nullptr;
 };

@@ -209,15 +209,19 @@ void Tnvd::exchange()
 void Tnvd::sendRequest()
 {
     m_request.temperatureCopy = m_request.temperature;
-    connection()->send(m_request.encode());
+    if (connection()->send(m_request.encode()) >= 0)
+        requestSent();
 }
 
-void Tnvd::sendLastRequest()
+bool Tnvd::exchangeOnce()
 {
-    lastExchange([this] {
-        sendRequest();
-        return true;
-    });
+    sendRequest();
+    return readStatus() == 1;
+}
+
+bool Tnvd::requestDrives() const
+{
+    return m_request.drives();
 }
 
 bool Tnvd::serialLinkOpen() const
@@ -255,6 +259,7 @@ int Tnvd::takeStatus(const uint8_t* data, uint16_t count)
     dataValid = true;
     m_statusSinceConnect = true;
     m_statusSinceCheck = true;
+    requestConfirmed();
     applyInputs();
     return 1;
 }
@@ -433,12 +438,17 @@ void Tnvd::stopInvertor()
                        static_cast<QWidget*>(ui->toolButton_RpmDec), static_cast<QWidget*>(ui->toolButton_RpmInc)})
         w->setEnabled(false);
     m_request.run = 0;
+    // A bench that went out of reach with its motor running is told too.
+    reachBoardLeftDrivingSoon();
 }
 
-void Tnvd::stopMotor()
+void Tnvd::takeOutputsOff()
 {
     stopInvertor();
     setRpm(0);
+    cpt_pump(false);
+    t_press_set(TnvdRequest::pressureAtRest);
+    t_press_set2(TnvdRequest::pressureAtRest);
 }
 
 void Tnvd::directionChanged()
@@ -661,7 +671,13 @@ void Tnvd::on_Settings_Clicked(bool)
     const bool fromDevice = takeCalibrationForDialog();
     link->loadSettings(kConfigFile);
     link->clearCalibrationEdited();
+    // Every way out of here ends the program. What must come before that
+    // (the stand brought to rest) comes while the links are still those the
+    // boards were driven on: closing the dialog reopens the bench's link
+    // with the new choices, and the other panels take their new ports.
+    const QMetaObject::Connection restFirst = connect(link, &Connection::aboutToReopen, this, &runBeforeExit);
     link->exec();
+    disconnect(restFirst);
 
     on_checkBox_angle_ok_toggled(link->settings()->angleOn);
     on_checkBox_cycles_ok_toggled(link->settings()->cyclesOn);

@@ -57,12 +57,10 @@ public:
     // The running mean of the measured speed over `window` exchanges.
     double movingAverage(double sample, int window);
 
-    // The motor stopped as the Stop button stops it, and no speed set
-    // point, in the request the bench gets next.
-    void stopMotor();
-    // One exchange with the request as it stands, when the link is open:
-    // the last the bench gets before its link closes.
-    void sendLastRequest();
+    // In the request the bench gets next: the motor stopped as the Stop
+    // button stops it with no speed set point, the fuel pump off and both
+    // pressure modules at rest, as the CP tester's Stop leaves them.
+    void takeOutputsOff();
 
     // The texts of 0 English, 1 Russian, 2 Italian, also in the settings
     // dialog; another code is stored and changes no text.
@@ -147,6 +145,8 @@ protected:
     void onConnected() override;
     void onDisconnected() override;
     void onDisconnectTimeout() override;
+    bool requestDrives() const override;
+    bool exchangeOnce() override;
 
 private:
     void wireControls();

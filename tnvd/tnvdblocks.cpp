@@ -11,6 +11,11 @@ constexpr int kCheckByte = TnvdStatus::size - 1;
 
 } // namespace
 
+bool TnvdRequest::drives() const
+{
+    return run != 0 || fuelPump != 0 || pressure1 > pressureAtRest || pressure2 > pressureAtRest;
+}
+
 QByteArray TnvdRequest::encode() const
 {
     QByteArray out(size, '\0');

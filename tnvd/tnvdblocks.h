@@ -36,6 +36,12 @@ struct TnvdRequest {
     uint16_t temperatureCopy = 0;   // the controller reads the set point here too
 
     static constexpr int size = 34;
+    // A pressure module's set point for no pressure: its zero lies 100 up.
+    static constexpr uint16_t pressureAtRest = 100;
+
+    // Whether the bench, given this request, drives something: the motor,
+    // the fuel pump or a pressure module above its rest.
+    bool drives() const;
 
     QByteArray encode() const;
 };
