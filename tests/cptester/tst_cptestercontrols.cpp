@@ -339,6 +339,54 @@ private slots:
         QCOMPARE(d.sent(), requestBytes(Request()));
     }
 
+    // Each stop sends the set points at 0 and shows them at 0: no control
+    // is left showing an output the board no longer gets. The PWM
+    // frequencies and the regulation modes stay for the next start.
+    void everyStopShowsWhatItSends_data()
+    {
+        QTest::addColumn<QString>("stop");
+        QTest::newRow("Stop (F1)") << "toolButton_Stop";
+        QTest::newRow("Stop test") << "pushButton_stop_tp";
+        QTest::newRow("the bench's stop button") << "";
+    }
+    void everyStopShowsWhatItSends()
+    {
+        QFETCH(QString, stop);
+        Desk d;
+        d.enter<QSpinBox>("hp_pressure_out", 1350);
+        d.widget<QSlider>("lp1_current_out")->setValue(125);
+        d.click("lp2_skvaj_radioButt");
+        d.widget<QSlider>("lp2_skvaj_out")->setValue(40);
+        d.enter<QSpinBox>("edit_freq", 2000);
+        d.enter<QSpinBox>("rpm", 1500);
+        Request driven;
+        driven.hp = 1350;
+        driven.lp1Current = 125;
+        driven.lp1Pwm = 2000;
+        driven.lp2Duty = 40;
+        driven.lp2Mode = 0;
+        driven.lp2Pwm = 2000;
+        QCOMPARE(d.sent(), requestBytes(driven));
+
+        if (stop.isEmpty())
+            d.panel().inv_stop(true);
+        else
+            d.click(stop.toLatin1().constData());
+
+        Request atRest;
+        atRest.lp1Pwm = 2000;
+        atRest.lp2Mode = 0;
+        atRest.lp2Pwm = 2000;
+        QCOMPARE(d.sent(), requestBytes(atRest));
+        for (const char* name : {"lp1_current_out", "lp2_current_out", "lp1_skvaj_out", "lp2_skvaj_out"})
+            QVERIFY2(d.widget<QSlider>(name)->value() == 0, name);
+        for (const char* name : {"lp1_currentLcdNum", "lp2_currentLcdNum", "lp1_skvajLcdNum", "lp2_skvajLcdNum"})
+            QVERIFY2(d.widget<QLCDNumber>(name)->value() == 0, name);
+        QCOMPARE(d.widget<QSpinBox>("hp_pressure_out")->value(), 0);
+        QCOMPARE(d.widget<QSpinBox>("rpm")->value(), 0);
+        QCOMPARE(d.widget<QSpinBox>("edit_freq")->value(), 2000);
+    }
+
     // Direct alternates from what it sent itself: left, right, left...; a
     // picked step that turns the bench leaves its alternation alone.
     void directAlternates()

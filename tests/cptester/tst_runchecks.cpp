@@ -214,25 +214,36 @@ private slots:
         QTest::addColumn<QList<int>>("statusesAt");
         QTest::addColumn<bool>("shownLost");
         QTest::addColumn<int>("now");
+        QTest::addColumn<int>("exchangePeriod");
+        QTest::addColumn<int>("linkCheck");
         QTest::addColumn<bool>("lost");
-        QTest::newRow("never heard from") << QList<int>{} << false << 0 << true;
-        QTest::newRow("a status just now") << QList<int>{1000} << false << 1000 << false;
-        QTest::newRow("a whole period since") << QList<int>{1000} << false << 1500 << false;
-        QTest::newRow("a moment longer") << QList<int>{1000} << false << 1501 << true;
-        QTest::newRow("a later status renews it") << QList<int>{1000, 1400} << false << 1900 << false;
-        QTest::newRow("shown lost though it just answered") << QList<int>{1000} << true << 1000 << true;
+        QTest::newRow("never heard from") << QList<int>{} << false << 0 << 0 << 500 << true;
+        QTest::newRow("a status just now") << QList<int>{1000} << false << 1000 << 0 << 500 << false;
+        QTest::newRow("a whole period since") << QList<int>{1000} << false << 1500 << 0 << 500 << false;
+        QTest::newRow("a moment longer") << QList<int>{1000} << false << 1501 << 0 << 500 << true;
+        QTest::newRow("a later status renews it") << QList<int>{1000, 1400} << false << 1900 << 0 << 500 << false;
+        QTest::newRow("shown lost though it just answered") << QList<int>{1000} << true << 1000 << 0 << 500 << true;
+        // A link check shorter than the board's exchanges: three of them
+        // (each its period and the exchange's 50 ms of pauses) may pass.
+        QTest::newRow("the meter's next answer due, 1 ms check") << QList<int>{1000} << false << 1337 << 287 << 1 << false;
+        QTest::newRow("three of its exchanges, 1 ms check") << QList<int>{1000} << false << 2011 << 287 << 1 << false;
+        QTest::newRow("three and a moment, 1 ms check") << QList<int>{1000} << false << 2012 << 287 << 1 << true;
+        QTest::newRow("a longer check still rules") << QList<int>{1000} << false << 1501 << 100 << 500 << true;
     }
     void boardWatch()
     {
         QFETCH(QList<int>, statusesAt);
         QFETCH(bool, shownLost);
         QFETCH(int, now);
+        QFETCH(int, exchangePeriod);
+        QFETCH(int, linkCheck);
         QFETCH(bool, lost);
         BoardWatch board;
+        board.setExchangePeriod(exchangePeriod);
         for (int at : statusesAt)
             board.statusTaken(at);
         board.setLinkShownLost(shownLost);
-        QCOMPARE(board.isLost(now, 500), lost);
+        QCOMPARE(board.isLost(now, linkCheck), lost);
         QCOMPARE(board.statusCount(), quint64(statusesAt.size()));
     }
 

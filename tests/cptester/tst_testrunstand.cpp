@@ -18,6 +18,7 @@
 #include "base/seams.h"
 #include "cpfm/cpfm.h"
 #include "cptester/runtexts.h"
+#include "link/connection.h"
 #include "link/deviceconfig.h"
 #include "testplan/cpgraph.h"
 #include "testplan/planfile.h"
@@ -26,6 +27,7 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QMenu>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMenuBar>
@@ -76,8 +78,11 @@ struct Desk {
     CPFm* cpfm = nullptr;
     std::unique_ptr<RunClock> clock;
 
-    Desk()
+    // `config`: the config.ini the window starts with (an empty one if none).
+    explicit Desk(const QByteArray& config = QByteArray())
     {
+        if (!config.isEmpty())
+            dir.write("config.ini", config);
         dir.addStandFiles();
         dir.write("style.css", "");
         dir.write("custom_tp/siemens_usr/PUMP3.csv", PlanFile::serialize(pumpPlan()));
@@ -206,6 +211,18 @@ void verifyRunLeftTheStand(const QByteArray& bench, const QByteArray& tester, bo
     QCOMPARE(tester.mid(10, 4), QByteArray(4, '\0'));
     QCOMPARE(tester.mid(20, 4), QByteArray(4, '\0'));
 }
+
+QAction* menuAction(MainWindow& window, int menu, int entry)
+{
+    return window.menuBar()->actions().at(menu)->menu()->actions().at(entry);
+}
+
+// While it lives, the boxes of Korvane are shown for real (as modal
+// widgets); the scripted ones come back at its end.
+struct RealBoxes {
+    RealBoxes() { setMessageBoxes(nullptr); }
+    ~RealBoxes() { setMessageBoxes(&boxes()); }
+};
 
 } // namespace
 
@@ -408,6 +425,167 @@ private slots:
         verifyRunLeftTheStand(benchUnderTheDialog, testerUnderTheDialog, false);
         QVERIFY(!desk.clock->next());
         QVERIFY(openedFiles().isEmpty());
+    }
+
+    // F1 in any modal dialog of the program stops the stand and ends the
+    // run, whoever opened the dialog: the dialog holds the keys meanwhile.
+    void f1InAnyDialogEndsTheRun_data()
+    {
+        QTest::addColumn<int>("menu");
+        QTest::addColumn<int>("entry");
+        QTest::newRow("Settings > FLOW METER") << 1 << 1;
+        QTest::newRow("Settings > Configuration") << 1 << 3;
+        QTest::newRow("Settings > TEST BENCH") << 1 << 0;
+        QTest::newRow("File > Print") << 0 << 2;
+        QTest::newRow("File > Open...") << 0 << 0;
+    }
+    void f1InAnyDialogEndsTheRun()
+    {
+        QFETCH(int, menu);
+        QFETCH(int, entry);
+        Desk desk;
+        QVERIFY2(desk.isValid(), qPrintable(desk.stand->errorString()));
+        QVERIFY(desk.runIntoMeasuring(longStep()));
+        verifyDriving(desk);
+
+        bool stoppedInTheDialog = false;
+        QByteArray benchMeanwhile;
+        QByteArray testerMeanwhile;
+        const ModalHook dialog = whenModalShown([&](QWidget* shown) {
+            QTest::keyClick(shown, Qt::Key_F1);
+            stoppedInTheDialog = !desk.cp->isRunOn() && !desk.cp->tpTimer().isActive();
+            desk.pass(100);
+            benchMeanwhile = desk.lastBenchRequest();
+            testerMeanwhile = desk.lastTesterRequest();
+            shown->close();
+        });
+        menuAction(*desk.window, menu, entry)->trigger();
+        QVERIFY(dialog.hasActed());
+        QVERIFY(stoppedInTheDialog);
+        verifyRunLeftTheStand(benchMeanwhile, testerMeanwhile, false);
+        QVERIFY(!desk.clock->next());
+    }
+
+    // F1 in one of the run's own boxes (here the end of a step) ends the
+    // run there: the answer the box then gets moves nothing on.
+    void f1InARunsBox()
+    {
+        Desk desk;
+        QVERIFY2(desk.isValid(), qPrintable(desk.stand->errorString()));
+        const QString stepEnd = desk.pick(RunTexts::stepEndText);
+        bool stoppedInTheBox = false;
+        int boxesShownForReal = 0;
+        boxes().decide = [&](const ShownBox& box) -> std::optional<int> {
+            if (box.request.text != stepEnd)
+                return std::nullopt;
+            // This one shown for real, and F1 pressed in it before its Ok.
+            const RealBoxes real;
+            const ModalHook f1 = whenModal<QMessageBox>([&](QMessageBox* shown) {
+                ++boxesShownForReal;
+                QTest::keyClick(shown, Qt::Key_F1);
+                stoppedInTheBox = !desk.cp->isRunOn();
+                shown->button(QMessageBox::Ok)->click();
+            });
+            return messageBoxes().show(nullptr, box.request);
+        };
+        QVERIFY(desk.runIntoMeasuring(pumpPlan()));
+        QVERIFY(desk.clock->runToEnd() > 0);
+        QCOMPARE(boxesShownForReal, 1);
+        QVERIFY(stoppedInTheBox);
+        QVERIFY(!desk.cp->isRunOn());
+        QCOMPARE(desk.cp->testRun().runRow, 0);
+        desk.pass(100);
+        verifyRunLeftTheStand(desk.lastBenchRequest(), desk.lastTesterRequest(), false);
+        QVERIFY(openedFiles().isEmpty());
+    }
+
+    // The CP tester falls silent mid-run: from its 51st unanswered poll its
+    // partners hear it gone and, as they answer, its link is closed. It is
+    // heard again before the run ends on its "Link lost" box: the run's end
+    // reaches it once more over its link opened for that one exchange, so
+    // it is not left with the step's rail pressure and currents.
+    void aTesterLostMidRunIsReachedAtTheRunsEnd()
+    {
+        Desk desk;
+        QVERIFY2(desk.isValid(), qPrintable(desk.stand->errorString()));
+        CPTester& p = *desk.cp;
+        const QString question = desk.pick(RunTexts::printQuestion);
+        boxes().decide = [question](const ShownBox& box) -> std::optional<int> {
+            if (box.request.title == question)
+                return QMessageBox::No;
+            return std::nullopt;
+        };
+        QVERIFY(desk.runIntoMeasuring(longStep()));
+        verifyDriving(desk);
+
+        desk.stand->fault(desk.tester, SIMSTAND_FAULT_SILENCE, -1);
+        for (uint32_t poll = 0; poll <= CPTester::silentPollLimit + 1; ++poll)
+            p.RxTxHandler();
+        QVERIFY(!p.connection()->isLinkOpen());
+        QVERIFY(p.boardMayBeDriving());
+        desk.stand->clearFault(desk.tester);
+        const int reportsWhileLost = desk.stand->reports(desk.tester).size();
+
+        QVERIFY(desk.clock->next());
+        QVERIFY(!p.isRunOn());
+        QVERIFY(QTest::qWaitFor([&] { return !p.boardMayBeDriving(); }, 5000));
+        QCOMPARE(desk.stand->reports(desk.tester).size(), reportsWhileLost + 1);
+        desk.tnvd->RxTxHandler();
+        verifyRunLeftTheStand(desk.lastBenchRequest(), desk.lastTesterRequest(), false);
+        // Left as it was found: closed, the panel showing it off.
+        QVERIFY(!p.connection()->isLinkOpen());
+        QVERIFY(!p.isConnected());
+    }
+
+    // A link-check period shorter than a board's own exchange period: a
+    // board that answers every exchange is never taken for lost. The flow
+    // meter polls about every 287 ms, the CP tester every 100 ms; the
+    // check period here is 1 ms.
+    void aLinkCheckShorterThanTheBoardsExchanges()
+    {
+        Desk desk("[TNVD]\nCONNECT_CHECK_TIMEOUT=1\n");
+        QVERIFY2(desk.isValid(), qPrintable(desk.stand->errorString()));
+        QCOMPARE(sharedDeviceConfig().connectCheckTimeout, 1);
+        QCOMPARE(desk.cp->linkCheckTimer()->interval(), 1);
+        // Each board answers at its own pace: the CP tester every 100 ms,
+        // the flow meter every third of those, the bench every 150 ms.
+        int sinceMeter = 0;
+        int sinceBench = 0;
+        desk.clock->standRuns = [&](int ms) {
+            desk.stand->setInput(desk.meter, "flow1", kFlows[0].flow1);
+            desk.stand->setInput(desk.meter, "flow2", kFlows[0].flow2);
+            for (int chunk = 0; chunk < std::max(1, ms / 100); ++chunk) {
+                desk.pollCpTester();
+                if ((sinceBench += 100) >= 150) {
+                    sinceBench = 0;
+                    desk.tnvd->RxTxHandler();
+                    desk.stand->setInput(desk.tester, "rpm", desk.stand->value(desk.bench, "rpm").value_or(0));
+                }
+                if ((sinceMeter += 100) >= 300) {
+                    sinceMeter = 0;
+                    desk.cpfm->sendRequest();
+                    if (desk.cpfm->readStatus() == 1)
+                        desk.cpfm->refreshView(desk.cpfm->dataValid);
+                }
+            }
+        };
+        const QString question = desk.pick(RunTexts::printQuestion);
+        boxes().decide = [question](const ShownBox& box) -> std::optional<int> {
+            if (box.request.title == question)
+                return QMessageBox::No;
+            return std::nullopt;
+        };
+        QVERIFY(desk.runIntoMeasuring({customStep("short", 1, 3, {{117, "PUMP3"}, {118, "R"}})}));
+        QVERIFY(desk.cp->testRun().stepReadsFlows());
+        desk.clock->runToEnd();
+        QVERIFY(!desk.cp->isRunOn());
+        QStringList errors;
+        for (const ShownBox& box : boxes().shown)
+            if (box.request.title == QLatin1String("Error"))
+                errors << box.request.text;
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
+        QVERIFY(std::any_of(boxes().shown.begin(), boxes().shown.end(),
+                            [&](const ShownBox& box) { return box.request.title == question; }));
     }
 
     // A board the step reads falls silent while it measures: once a whole
