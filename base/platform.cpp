@@ -3,7 +3,6 @@
 #include "base/seams.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,7 +10,6 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QUrl>
 
 namespace platform {
 
@@ -20,7 +18,15 @@ bool openWithDesktop(const QString& path)
 #ifdef Q_OS_WIN
     return QProcess::startDetached(QStringLiteral("explorer"), {QDir::toNativeSeparators(path)});
 #else
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    // xdg-open started here with the path as its one argument, so whether an
+    // opener started is known for certain and the operator can be told when
+    // none did; QDesktopServices guesses a launcher from the desktop's name
+    // and splits a command line it builds from the URL.
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty())
+        return false;
+    // Absolute, so a name starting with "-" never reads as an option.
+    return QProcess::startDetached(opener, {QFileInfo(path).absoluteFilePath()});
 #endif
 }
 

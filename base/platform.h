@@ -7,8 +7,10 @@
 
 namespace platform {
 
-// Opens `path` with the desktop's default program (Windows: the shell).
-// The path goes over as one argument, never spliced into a command string.
+// Opens `path` with the desktop's default program (Windows: the shell;
+// elsewhere xdg-open, found on PATH). The path goes over as one argument,
+// never spliced into a command string. False when no opener could be
+// started; what the opener does with the file afterwards is its own affair.
 bool openWithDesktop(const QString& path);
 
 // The flasher's executable in `folder`: "korvflash.exe" on Windows,

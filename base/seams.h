@@ -34,7 +34,8 @@ QDateTime currentDateTime();
 using ClockFunction = std::function<QDateTime()>;
 void setClock(ClockFunction fn);   // empty restores the system clock
 
-// Opens a written file (a report) with the desktop's default program.
+// Opens a written file (a report) with the desktop's default program;
+// false when no program could be started for it.
 bool openFileForOperator(const QString& path);
 using FileOpener = std::function<bool(const QString&)>;
 void setFileOpener(FileOpener fn);   // empty restores the platform's opener

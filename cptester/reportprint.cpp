@@ -70,6 +70,15 @@ void tellNotWritten(const QString& folder)
                      QStringLiteral("Error 1112\n") + QDir::toNativeSeparators(folder));
 }
 
+// Nothing could be started to show the report: the operator finds it by
+// its full path instead.
+void tellNotOpened(const QString& path, int language)
+{
+    logLine(QStringLiteral("report not opened: ") + QDir::toNativeSeparators(path));
+    msg::information(nullptr, RunTexts::notOpenedTitle.pick(language),
+                     RunTexts::notOpenedText.pick(language) + QDir::toNativeSeparators(path));
+}
+
 void tellDamagedCurve(const QString& line)
 {
     msg::information(nullptr, QStringLiteral("Error file graph"), QStringLiteral("Error file graph.  ") + line);
@@ -192,7 +201,8 @@ ReportOutcome printReport(ReportData data, TestStep& current)
     msg::information(nullptr, RunTexts::createdTitle.pick(data.language),
                      RunTexts::createdText.pick(data.language) + name);
     logLine(QStringLiteral("strrrrrrr: ") + QDir::toNativeSeparators(path));
-    openFileForOperator(path);
+    if (!openFileForOperator(path))
+        tellNotOpened(path, data.language);
     return outcome;
 }
 

@@ -37,6 +37,11 @@ const PlanText cancelText{"Not printed", "Результат не напечат
 const PlanText createdTitle{"Results were printed", "Результат тест плана напечатан",
                             "I resultati sono stati stampati"};
 const PlanText createdText{"File created:", "Файл создан:", "File creato:"};
+const PlanText notOpenedTitle{"Report not opened", "Отчёт не открыт", "Rapporto non aperto"};
+const PlanText notOpenedText{"No program could be started to open the report. The report is here:\n",
+                             "Не удалось запустить программу, чтобы открыть отчёт. Отчёт находится здесь:\n",
+                             "Non è stato possibile avviare un programma per aprire il rapporto. "
+                             "Il rapporto si trova qui:\n"};
 const PlanText pumpInfo{"Pump info", "Информация о насосе", "Informazioni sulla pompa"};
 const PlanText clientProfile{"Client profile", "Информация о клиенте", "Profilo cliente"};
 const PlanText result{"Result", "Результат", "Risultato"};

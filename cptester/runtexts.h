@@ -39,6 +39,8 @@ extern const PlanText cancelTitle;         // "Printing cancel"
 extern const PlanText cancelText;          // "Not printed"
 extern const PlanText createdTitle;        // "Results were printed"
 extern const PlanText createdText;         // "File created:", the name follows
+extern const PlanText notOpenedTitle;      // no program could be started to open it
+extern const PlanText notOpenedText;       // the report's full path follows
 extern const PlanText pumpInfo;
 extern const PlanText clientProfile;
 extern const PlanText result;

@@ -1,10 +1,12 @@
 #!/bin/sh
 # Checks that one build is enough after a change to a form or a compiled-in
-# picture. In a copy of the tree, configured as scripts/run.sh and
-# scripts/test.sh configure their build folders, it builds Korvane, korvflash
-# and a test that includes a form, changes a form of each program and one of
-# Korvane's pictures, builds once more, and looks for the new values in the
-# generated form header and in the rebuilt programs. Run by .ci/run; needs
+# picture. In a copy of the tree, configured as scripts/run.sh --simulated
+# and scripts/test.sh configure their build folders, it builds Korvane,
+# korvflash, the simulated stand and a test that includes a form, changes a
+# form of each program and one of Korvane's pictures, builds once more, and
+# looks for the new values in the generated form header and in the rebuilt
+# programs. The first builds must print no compiler warning: the optimised
+# one warns of what the debug one does not look at. Run by .ci/run; needs
 # what scripts/test.sh installs.
 set -e
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
@@ -30,11 +32,22 @@ build() {
         { cat "$WORK/$1.log"; exit 1; }
 }
 
-RUN_OPTS="-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_TESTS=OFF -DKORVANE_BENCH=OFF"
+RUN_OPTS="-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_TESTS=OFF -DKORVANE_BENCH=OFF -DKORVANE_SIM=ON"
 TEST_OPTS="-DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=ON -DKORVANE_TESTS=ON -DKORVANE_BENCH=ON"
 echo "one build: first builds in $WORK"
-configure_and_build run "$RUN_OPTS" "Korvane korvflash"
+configure_and_build run "$RUN_OPTS" "Korvane korvflash simstand simhidapi"
 configure_and_build test "$TEST_OPTS" "Korvane korvflash tst_cptesterform"
+
+warnings=0
+for name in run test; do
+    if grep -q ': warning: ' "$WORK/$name.log"; then
+        echo "FAIL the $name build warns:"
+        grep -A4 ': warning: ' "$WORK/$name.log"
+        warnings=1
+    else
+        echo "ok   the $name build prints no warning"
+    fi
+done
 
 STAMP="$(date +%s)$$"
 FORM_MARK="KorvaneFormCheck$STAMP"
@@ -70,4 +83,5 @@ for name in run test; do
     expect "$WORK/$name/bin/korvflash" "$FLASH_MARK"
 done
 expect "$WORK/test/bin/tst_cptesterform" "$FORM_MARK"
+[ "$warnings" -eq 0 ] || failed=1
 exit "$failed"

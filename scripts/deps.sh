@@ -1,9 +1,13 @@
 #!/bin/sh
 # Installs what Korvane needs to build, run and test on Debian 12, when it is
 # missing. Sourced by run.sh and test.sh; needs root (or sudo) for apt-get.
+# xdg-utils brings xdg-open, which opens a written report with the desktop's
+# program for PDF files; outside a known desktop it finds that program by
+# the file's type, which it reads with file.
 KORVANE_PACKAGES="cmake ninja-build g++ pkg-config qtbase5-dev qtbase5-dev-tools \
 libqt5serialport5-dev libqcustomplot-dev libhidapi-dev libhidapi-hidraw0 \
-libbenchmark-dev poppler-utils fonts-wine fonts-liberation xvfb xauth imagemagick"
+libbenchmark-dev poppler-utils fonts-wine fonts-liberation xvfb xauth imagemagick \
+xdg-utils file"
 
 korvane_install_deps() {
     korvane_install_packages $KORVANE_PACKAGES

@@ -14,15 +14,16 @@ korvane_need_session
 . "$ROOT/scripts/deps.sh"
 korvane_install_deps
 
+. "$ROOT/scripts/builds.sh"
+
 SIMULATED=OFF
 if [ "$1" = "--simulated" ]; then
     SIMULATED=ON
     shift
 fi
 
-BUILD="${KORVANE_BUILD:-$ROOT/build}"
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_TESTS=OFF -DKORVANE_BENCH=OFF \
-      -DKORVANE_SIM="$SIMULATED"
+BUILD="$(korvane_run_build_dir)"
+korvane_configure_run "$BUILD" "$SIMULATED"
 cmake --build "$BUILD" --parallel "$(nproc)"
 
 if [ "$SIMULATED" = OFF ]; then

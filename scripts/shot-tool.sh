@@ -1,5 +1,6 @@
 #!/bin/sh
-# Builds one screenshot tool of tests/screenshots and runs it under Xvfb with
+# Builds one screenshot tool of tests/screenshots in the tools' own build
+# folder (build-shots/, see scripts/builds.sh) and runs it under Xvfb with
 # the xcb platform, in a home and runtime folder of its own, so a tool never
 # leaves files (a launcher, settings) in the real home.
 #
@@ -10,11 +11,12 @@
 # activated by a window manager. The ARGs go to the tool.
 set -e
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-BUILD="${KORVANE_BUILD:-$ROOT/build}"
+. "$ROOT/scripts/builds.sh"
+BUILD="$(korvane_shot_build_dir)"
 WM=""
 if [ "$1" = "--wm" ]; then WM=1; shift; fi
 TARGET="$1"; SCREEN="$2"; shift 2
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
+korvane_configure_shots "$BUILD" >/dev/null
 cmake --build "$BUILD" --target "$TARGET"
 RUNTIME="$(mktemp -d)"
 trap 'rm -rf "$RUNTIME"' EXIT

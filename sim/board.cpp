@@ -70,11 +70,18 @@ std::unique_ptr<Board> makeBoard(const std::string& kind)
 
 Bytes serialFrame(const Bytes& payload)
 {
-    Bytes frame{0xFF, 0x01};
-    frame.insert(frame.end(), payload.begin(), payload.end());
-    const uint16_t crc = crc16(frame.data(), frame.size());
-    frame.push_back(uint8_t(crc >> 8));
-    frame.push_back(uint8_t(crc & 0xFF));
+    // Laid out at its whole size at once. Grown from two bytes by insert(),
+    // it made GCC 12 warn (-Warray-bounds, optimised builds) of a copy past
+    // the two bytes: the part after the insertion point, which is empty, so
+    // nothing was ever read there.
+    const size_t crcAt = 2 + payload.size();
+    Bytes frame(crcAt + 2);
+    frame[0] = 0xFF;
+    frame[1] = 0x01;
+    std::copy(payload.begin(), payload.end(), frame.begin() + 2);
+    const uint16_t crc = crc16(frame.data(), crcAt);
+    frame[crcAt] = uint8_t(crc >> 8);
+    frame[crcAt + 1] = uint8_t(crc & 0xFF);
     return frame;
 }
 

@@ -11,6 +11,7 @@
 
 #include "base/seams.h"
 #include "cptester/reportprint.h"
+#include "cptester/runtexts.h"
 #include "reportchecks.h"
 #include "runfixtures.h"
 
@@ -316,6 +317,45 @@ private slots:
         QCOMPARE(outcome.status, ReportOutcome::Written);
         QCOMPARE(openedFiles(), QStringList{app + QStringLiteral("/testplan_result/") + kName});
         QVERIFY(QFileInfo(openedFiles().first()).isFile());
+    }
+
+    // With nothing to show the written report (no xdg-open on the machine),
+    // the operator is told where it is, by its full path.
+    void noViewerNamesTheReport_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("English") << 0 << "Report not opened"
+                                 << "No program could be started to open the report. The report is here:\n";
+        QTest::newRow("Russian")
+            << 1 << QString::fromUtf8("Отчёт не открыт")
+            << QString::fromUtf8("Не удалось запустить программу, чтобы открыть отчёт. Отчёт находится здесь:\n");
+        QTest::newRow("Italian") << 2 << "Rapporto non aperto"
+                                 << QString::fromUtf8("Non è stato possibile avviare un programma per aprire il "
+                                                      "rapporto. Il rapporto si trova qui:\n");
+    }
+    void noViewerNamesTheReport()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        TempAppDir dir;
+        const QString app = dir.filePath(QStringLiteral("Korvane stand"));
+        QVERIFY(QDir().mkpath(app + QStringLiteral("/testplan_result")));
+        setAppDir(app);
+        const korvanetest::NoFileViewer noViewer;
+        const ReportOutcome outcome = answerAndPrint(QMessageBox::Yes, request(language));
+
+        const QString path = app + QStringLiteral("/testplan_result/") + kName;
+        QCOMPARE(outcome.status, ReportOutcome::Written);
+        QCOMPARE(outcome.filePath, path);
+        QCOMPARE(openedFiles(), QStringList{path});
+        QCOMPARE(boxes().shown.size(), 3);
+        QCOMPARE(boxes().shown.at(1).request.title, RunTexts::createdTitle.pick(language));
+        QCOMPARE(boxes().shown.at(2).request.title, title);
+        QCOMPARE(boxes().shown.at(2).request.text, text + QDir::toNativeSeparators(path));
+        QVERIFY(QFileInfo(path).isFile());
     }
 
     void printButtonDuringARun_data()

@@ -85,7 +85,7 @@ void installSeams()
     setExitFunction([](int code) { exitCodes() << code; });
     setFileOpener([](const QString& path) {
         openedFiles() << path;
-        return true;
+        return !NoFileViewer::isOn();
     });
 }
 
@@ -185,6 +185,29 @@ QStringList& openedFiles()
 {
     static QStringList files;
     return files;
+}
+
+namespace {
+bool& noFileViewer()
+{
+    static bool on = false;
+    return on;
+}
+}
+
+NoFileViewer::NoFileViewer()
+{
+    noFileViewer() = true;
+}
+
+NoFileViewer::~NoFileViewer()
+{
+    noFileViewer() = false;
+}
+
+bool NoFileViewer::isOn()
+{
+    return noFileViewer();
 }
 
 LogCapture::LogCapture()

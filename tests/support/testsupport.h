@@ -98,6 +98,16 @@ ScriptedMessageBoxes& boxes();
 QList<int>& exitCodes();
 // The files handed to the operator's file opener since the last clear.
 QStringList& openedFiles();
+// While it lives, the opener still records each file but reports that no
+// program could be started to show it.
+class NoFileViewer {
+public:
+    NoFileViewer();
+    ~NoFileViewer();
+    NoFileViewer(const NoFileViewer&) = delete;
+    NoFileViewer& operator=(const NoFileViewer&) = delete;
+    static bool isOn();
+};
 
 // Collects the debug log while it lives (nested captures each see all).
 class LogCapture {
