@@ -938,16 +938,28 @@ private slots:
         QVERIFY(bench.w.idle());
     }
 
-    // A read that fails part way through the image is found before the
-    // start command, not after the board has been erased.
-    void anImageReadFailingPartWaySendsNothing()
+    // A read that fails part way through the image, or an image file cut
+    // short on disk while it is read (its reads end early without an
+    // error), is found before the start command, not after the board has
+    // been erased: the board would get a part of its firmware.
+    void anImageReadEndingEarlySendsNothing_data()
     {
+        QTest::addColumn<bool>("cutOnDisk");
+        QTest::newRow("read fails part way") << false;
+        QTest::newRow("file cut short while read") << true;
+    }
+
+    void anImageReadEndingEarlySendsNothing()
+    {
+        QFETCH(bool, cutOnDisk);
         Bench bench;
         QVERIFY2(bench.stand.isValid(), qPrintable(bench.stand.errorString()));
-        bench.dir.write("1.cpfm", patterned(10));
-        bench.form.setImageOpener([](const QString& name) -> std::unique_ptr<QIODevice> {
+        const QString path = bench.dir.write("1.cpfm", patterned(5000));
+        bench.form.setImageOpener([&](const QString& name) -> std::unique_ptr<QIODevice> {
             if (name != "1.cpfm")
                 return nullptr;
+            if (cutOnDisk)
+                return std::make_unique<flashtest::CutWhileRead>(path, 1200);
             return std::make_unique<flashtest::FailingImage>(600, char(0x3C));
         });
         const int board = bench.plugBootloader();
@@ -958,6 +970,8 @@ private slots:
         QCOMPARE(bench.boxes.texts(), QStringList{"file read error"});
         QVERIFY(bench.nothingSent(board));
         QVERIFY(bench.w.idle());
+        if (cutOnDisk)
+            QCOMPARE(QFileInfo(path).size(), qint64(1200));   // it was read, and cut
     }
 
     // Two boards of one type that take unequal times to come back on the
