@@ -31,6 +31,7 @@ public:
     HidapiDevice(const HidapiFunctions& api, const hid_device_info& info)
         : m_api(api)
         , m_path(info.path ? QByteArray(info.path) : QByteArray())
+        , m_serial(info.serial_number ? QString::fromWCharArray(info.serial_number) : QString())
         , m_vendorId(info.vendor_id)
         , m_productId(info.product_id)
     {
@@ -38,6 +39,7 @@ public:
     ~HidapiDevice() override { close(); }
 
     QString name() const override { return QString::fromLocal8Bit(m_path); }
+    QString serialNumber() const override { return m_serial; }
     QByteArray path() const { return m_path; }
     quint16 vendorId() const override { return m_vendorId; }
     quint16 productId() const override { return m_productId; }
@@ -84,6 +86,7 @@ private:
 
     const HidapiFunctions& m_api;
     QByteArray m_path;
+    QString m_serial;
     quint16 m_vendorId;
     quint16 m_productId;
     hid_device* m_handle = nullptr;

@@ -24,6 +24,9 @@ public:
     // The name the system lists the device under (its path); empty when
     // unknown. Two entries with one name are one device.
     virtual QString name() const { return QString(); }
+    // Its USB serial number; empty when it has none. It stays when the
+    // board restarts, where the name may change.
+    virtual QString serialNumber() const { return QString(); }
     // Send and read a feature report (byte 0 is the report ID); both give the
     // number of bytes moved, or -1 when the transfer failed.
     virtual int setFeature(const quint8* data, int length) = 0;

@@ -115,11 +115,13 @@ bool TForm1::JvHidDeviceController1Enumerate(const std::shared_ptr<JvHidDevice>&
     const DeviceType* chosen = chosenDevice();
     if (!chosen || device->vendorId() != chosen->vendorId || device->productId() != chosen->productId)
         return true;
-    if (m_onlyTargets && !m_targets.contains(device->name()))
+    const BoardIdentity identity{device->name(), device->serialNumber()};
+    // Not a board this reflash started, or one met already under another name.
+    if (m_onlyStarted && m_started.meet(identity) < 0)
         return true;
     CurrentDevice = device;
     FeatureLength = device->featureReportLength();
-    m_reached << device->name();
+    m_reached << identity;
     if (!exchangeWith(*device))
         m_failed << device->name();
     ui->Label60->setText(texts::connected);
@@ -165,16 +167,17 @@ TForm1::Outcome TForm1::runOperation(Operation op)
     m_failed.clear();
     m_notReady.clear();
     m_culprit.clear();
+    if (m_onlyStarted)
+        m_started.beginRound();
     JvHidDeviceController1->Enumerate();
     ui->Label60->setText(m_reached.isEmpty() ? texts::notConnected : texts::connected);
     if (op == Operation::ReadyQuery)
         DeviceReady = !m_reached.isEmpty() && m_notReady.isEmpty() ? 1 : 0;
-    if (m_onlyTargets) {
-        for (const QString& board : qAsConst(m_targets)) {
-            if (!m_reached.contains(board)) {
-                m_culprit = board;
-                return Outcome::Disconnected;
-            }
+    if (m_onlyStarted) {
+        const QStringList missing = m_started.missing();
+        if (!missing.isEmpty()) {
+            m_culprit = missing.first();
+            return Outcome::Disconnected;
         }
     }
     if (m_reached.isEmpty())
@@ -235,16 +238,15 @@ TForm1::Outcome TForm1::runReflash(const QByteArray& image)
     Outcome outcome = runOperation(Operation::Start);
     if (outcome != Outcome::Ok)
         return outcome;
-    const QStringList started = m_reached;
+    // The boards that got the start command are the ones flashed, all of
+    // them and no other: a board that turns up later was not started.
+    m_started = StartedBoards(m_reached);
+    m_onlyStarted = true;
     pause(m_timings.startWaitMs);
 
-    outcome = waitUntilReady(started);
+    outcome = waitUntilReady();
     if (outcome != Outcome::Ok)
         return outcome;
-    // The boards that answered ready are the ones flashed; a board that
-    // restarted may have come back under another name, so not before.
-    m_targets = m_reached;
-    m_onlyTargets = true;
 
     outcome = runOperation(Operation::Prepare);
     if (outcome != Outcome::Ok)
@@ -259,7 +261,7 @@ TForm1::Outcome TForm1::runReflash(const QByteArray& image)
     return runOperation(Operation::Finish);
 }
 
-TForm1::Outcome TForm1::waitUntilReady(const QStringList& started)
+TForm1::Outcome TForm1::waitUntilReady()
 {
     DeviceReady = 0;
     const QDeadlineTimer deadline(m_timings.readyTimeoutMs);
@@ -268,11 +270,10 @@ TForm1::Outcome TForm1::waitUntilReady(const QStringList& started)
     for (;;) {
         // A board restarting into its bootloader is off the bus for a moment
         // and may lose a reply meanwhile: an absent board or a failed
-        // exchange is asked again, until every board answers or time is up.
-        // A board back from its restart may be listed under another name,
-        // so the started boards are counted, not named.
+        // exchange is asked again, until every started board answers ready
+        // or time is up.
         const Outcome queried = runOperation(Operation::ReadyQuery);
-        if (queried == Outcome::Ok && DeviceReady && m_reached.size() >= started.size())
+        if (queried == Outcome::Ok && DeviceReady)
             break;
         if (!pause(m_timings.readyQueryPauseMs)) {
             outcome = Outcome::Cancelled;
@@ -280,7 +281,7 @@ TForm1::Outcome TForm1::waitUntilReady(const QStringList& started)
         }
         if (deadline.hasExpired()) {
             outcome = Outcome::NotReady;
-            m_culprit = boardsNotReady(started);
+            m_culprit = boardsNotReady();
             break;
         }
     }
@@ -288,21 +289,14 @@ TForm1::Outcome TForm1::waitUntilReady(const QStringList& started)
     return outcome;
 }
 
-// The boards the last ready query did not hear ready from: those that
-// answered otherwise or not at all, else the started boards that are
-// missing from the bus.
-QString TForm1::boardsNotReady(const QStringList& started) const
+// The started boards the last ready query did not hear ready from: those
+// that answered otherwise or not at all, and those missing from the bus.
+QString TForm1::boardsNotReady() const
 {
     QStringList boards;
-    for (const QString& board : m_notReady + m_failed) {
+    for (const QString& board : m_notReady + m_failed + m_started.missing()) {
         if (!board.isEmpty() && !boards.contains(board))
             boards << board;
-    }
-    if (boards.isEmpty()) {
-        for (const QString& board : started) {
-            if (!board.isEmpty() && !m_reached.contains(board))
-                boards << board;
-        }
     }
     return boards.join(QStringLiteral(", "));
 }
@@ -373,8 +367,8 @@ void TForm1::endReflash()
     m_flashing = false;
     m_readyWaitRunning = false;
     m_cancelRequested = false;
-    m_targets.clear();
-    m_onlyTargets = false;
+    m_started = StartedBoards();
+    m_onlyStarted = false;
 }
 
 void TForm1::reportOutcome(Outcome outcome)

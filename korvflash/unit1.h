@@ -5,6 +5,7 @@
 #include "devicetable.h"
 #include "featurereport.h"
 #include "hidcontroller.h"
+#include "startedboards.h"
 
 #include <QIODevice>
 #include <QWidget>
@@ -92,9 +93,9 @@ private:
     // The chosen board's image, read whole; its box when it cannot be sent.
     std::optional<QByteArray> loadImage(const korvflash::DeviceType* chosen);
     Outcome runReflash(const QByteArray& image);
-    // Until every one of the `started` boards answers ready.
-    Outcome waitUntilReady(const QStringList& started);
-    QString boardsNotReady(const QStringList& started) const;
+    // Until every started board answers ready.
+    Outcome waitUntilReady();
+    QString boardsNotReady() const;
     Outcome sendImage(const QByteArray& image);
     bool pause(int ms);
     void offerCancel(bool offered);
@@ -117,15 +118,15 @@ private:
     int DeviceReady = 0;
 
     // What the last enumeration found: the boards of the chosen type it
-    // reached (by name), those a transfer to failed, and those that did not
-    // answer ready.
-    QStringList m_reached;
+    // reached, those a transfer to failed, and those that did not answer
+    // ready (by name).
+    QList<korvflash::BoardIdentity> m_reached;
     QStringList m_failed;
     QStringList m_notReady;
-    // From the ready answer on, the boards being flashed: operations go to
-    // them only, and each must answer to the end.
-    QStringList m_targets;
-    bool m_onlyTargets = false;
+    // From the start command on, the boards being flashed: operations go to
+    // them only, each known as itself, and each must answer to the end.
+    korvflash::StartedBoards m_started;
+    bool m_onlyStarted = false;
     // The board (or boards) a failed reflash is told about.
     QString m_culprit;
 

@@ -29,6 +29,7 @@
 
 struct hid_device_ {
     int device = 0;
+    std::string path;   // the board's path when it was opened
     bool nonblocking = false;
 };
 
@@ -47,6 +48,7 @@ struct SimDevice {
     uint16_t productId = 0;
     std::string kind;
     std::string path;
+    int paths = 1;               // how many paths it has been listed under
     std::unique_ptr<sim::Board> board;
     bool plugged = true;
     int listings = 1;            // entries in an enumeration, one path
@@ -198,6 +200,7 @@ hid_device* openHandle(SimDevice& device)
     device.lastNonblocking = false;
     auto* handle = new hid_device_;
     handle->device = device.number;
+    handle->path = device.path;
     return handle;
 }
 
@@ -273,7 +276,7 @@ int withHandle(hid_device* handle, Action action)
         return -1;
     auto lock = lockStand();
     SimDevice* device = pluggedDevice(handle->device);
-    return device ? action(*device) : -1;
+    return device && device->path == handle->path ? action(*device) : -1;
 }
 
 } // namespace
@@ -484,6 +487,16 @@ int simstand_set_listings(int device, int count)
     if (!found || count < 1)
         return -1;
     found->listings = count;
+    return 0;
+}
+
+int simstand_new_path(int device)
+{
+    auto lock = lockStand();
+    SimDevice* found = findDevice(device);
+    if (!found)
+        return -1;
+    found->path = "sim-hid-" + std::to_string(found->number) + "-" + std::to_string(++found->paths);
     return 0;
 }
 

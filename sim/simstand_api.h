@@ -50,6 +50,11 @@ int simstand_plugged(int device);
  * 1 by default. 0, or -1. */
 int simstand_set_listings(int device, int count);
 
+/* Lists the board under a new path from now on, as hidraw may list a board
+ * back from a restart under another node: it keeps its serial number and
+ * everything else, and handles opened on its old path fail. 0, or -1. */
+int simstand_new_path(int device);
+
 /* The device's path as hid_enumerate lists it, copied with its ending zero
  * into `buffer`; returns its length, or -1. */
 int simstand_path(int device, char* buffer, int size);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdint>
 #include <string>
 
 namespace {
@@ -25,10 +24,12 @@ Units pow10(int k)
     return value;
 }
 
-// value = mantissa * 10^exponent: the shortest decimal that reads back as
-// the double, so 2.5 is 25e-1 and 0.1 is 1e-1.
+// value = mantissa * 10^exponent: the decimal the double prints as, so 2.5
+// is 25e-1 and 0.1 is 1e-1. A large whole double prints in full when that is
+// no longer than its exponent form (73786976294838206464 for 2^66): up to
+// 22 digits, past what 64 bits hold, so the mantissa has 128.
 struct Decimal {
-    int64_t mantissa = 0;
+    Units mantissa = 0;
     int exponent = 0;
 };
 
@@ -65,14 +66,14 @@ Decimal decimalOf(double value)
 int magnitude(const Decimal& d)
 {
     int digits = 1;
-    for (int64_t rest = d.mantissa < 0 ? -d.mantissa : d.mantissa; rest >= 10; rest /= 10)
+    for (Units rest = d.mantissa < 0 ? -d.mantissa : d.mantissa; rest >= 10; rest /= 10)
         ++digits;
     return digits + d.exponent;
 }
 
 Units inUnits(const Decimal& d, int unitExponent)
 {
-    return Units(d.mantissa) * pow10(d.exponent - unitExponent);
+    return d.mantissa * pow10(d.exponent - unitExponent);
 }
 
 // Quotients rounded down and up, for any signs of a and b > 0.
@@ -100,7 +101,7 @@ Decimal roundedTo(const Decimal& d, int exponent, bool up)
         whole = up ? ceilDiv(m, pow10(shift)) : floorDiv(m, pow10(shift));
     else if (m != 0)
         whole = up ? (m > 0 ? 1 : 0) : (m < 0 ? -1 : 0);
-    return Decimal{int64_t(whole), exponent};
+    return Decimal{whole, exponent};
 }
 
 std::optional<double> toDouble(Units units, int unitExponent)

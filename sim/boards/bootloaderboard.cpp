@@ -136,6 +136,15 @@ bool BootloaderBoard::setInput(const std::string& name, double value)
         m_readyAfter = int(value);
         return true;
     }
+    // A board whose firmware is gone, or one started by someone else, comes
+    // up in its bootloader: it is as if it had had the start command.
+    if (name == "in_bootloader") {
+        if (value != 0) {
+            m_phase = Phase::Started;
+            m_readyQueriesSinceStart = 0;
+        }
+        return true;
+    }
     if (name == "restart_ms") {
         m_restartMs = int(value);
         return true;

@@ -13,7 +13,9 @@
 // (input "ready_after", -1 for never), then the readiness answer at bytes
 // 4..6. As a real board restarting into its bootloader, it can drop off the
 // bus for "restart_ms" milliseconds after the start command (0 by default):
-// meanwhile it is not listed and every transfer to it fails.
+// meanwhile it is not listed and every transfer to it fails. Input
+// "in_bootloader" 1 has it in its bootloader already, as if started: it
+// answers the ready queries without a start command of its own.
 //
 // It checks what it receives and counts each fault in "protocol_errors": a
 // report that is not 256 bytes or whose report ID is not 0, a non-zero byte

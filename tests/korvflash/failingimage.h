@@ -4,6 +4,7 @@
 // An image file whose reads start failing: `good` bytes of `fill`, then
 // every read returns -1, as a disk or network file gone bad would.
 
+#include <QFile>
 #include <QIODevice>
 #include <algorithm>
 
@@ -60,6 +61,28 @@ private:
     qint64 m_sizeAtOpen;
     qint64 m_total;
     qint64 m_read = 0;
+};
+
+// A real image file cut short on disk as its reading begins, as a copy
+// over it might: the size it tells before is the whole file's; its first
+// read truncates it to `keep` bytes, and the reads then end there.
+class CutWhileRead : public QFile {
+public:
+    CutWhileRead(const QString& path, qint64 keep) : QFile(path), m_keep(keep) { open(QIODevice::ReadOnly); }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        if (!m_cut) {
+            m_cut = true;
+            QFile::resize(fileName(), m_keep);
+        }
+        return QFile::readData(data, maxSize);
+    }
+
+private:
+    qint64 m_keep;
+    bool m_cut = false;
 };
 
 } // namespace flashtest

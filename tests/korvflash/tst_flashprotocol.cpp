@@ -1,5 +1,6 @@
 // The flasher's pure parts: the bytes of each command, the readiness answer,
-// the transfer length, and how an image is cut into numbered blocks.
+// the transfer length, how an image is cut into numbered blocks, and how a
+// started board is known again.
 
 #include "blocktable.h"
 #include "failingimage.h"
@@ -10,6 +11,7 @@
 #include "featurereport.h"
 #include "imagefile.h"
 #include "readiness.h"
+#include "startedboards.h"
 
 #include <QBuffer>
 
@@ -316,6 +318,59 @@ private slots:
 
         QCOMPARE(int(image.problem), int(expected));
         QVERIFY(image.bytes.isEmpty());
+    }
+
+    // Boards as "path/serial": which started board each listed one is met
+    // as in one enumeration (-1: none), and which started boards it missed.
+    void startedBoardsAreKnownAsThemselves_data()
+    {
+        QTest::addColumn<QStringList>("started");
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QList<int>>("met");
+        QTest::addColumn<QStringList>("missing");
+        QTest::newRow("at their paths") << QStringList{"a/1", "b/2"} << QStringList{"b/2", "a/1"}
+                                        << QList<int>{1, 0} << QStringList{};
+        QTest::newRow("back under another path") << QStringList{"a/1", "b/2"} << QStringList{"c/1"}
+                                                 << QList<int>{0} << QStringList{"b"};
+        QTest::newRow("another board") << QStringList{"a/1"} << QStringList{"b/2"} << QList<int>{-1}
+                                       << QStringList{"a"};
+        QTest::newRow("another board at a freed path") << QStringList{"a/1"} << QStringList{"a/2"}
+                                                       << QList<int>{-1} << QStringList{"a"};
+        QTest::newRow("no serial number, another path") << QStringList{"a/"} << QStringList{"b/"}
+                                                        << QList<int>{-1} << QStringList{"a"};
+        QTest::newRow("one serial number for two boards") << QStringList{"a/1", "b/1"} << QStringList{"c/1", "b/1"}
+                                                          << QList<int>{-1, 1} << QStringList{"a"};
+        QTest::newRow("met once") << QStringList{"a/1"} << QStringList{"a/1", "b/1"} << QList<int>{0, -1}
+                                  << QStringList{};
+        QTest::newRow("two without a name") << QStringList{"/", "/"} << QStringList{"/", "/", "/"}
+                                            << QList<int>{0, 1, -1} << QStringList{};
+    }
+
+    void startedBoardsAreKnownAsThemselves()
+    {
+        QFETCH(QStringList, started);
+        QFETCH(QStringList, listed);
+        QFETCH(QList<int>, met);
+        QFETCH(QStringList, missing);
+        const auto identity = [](const QString& board) {
+            return BoardIdentity{board.section('/', 0, 0), board.section('/', 1)};
+        };
+        QList<BoardIdentity> startedBoards;
+        for (const QString& board : started)
+            startedBoards << identity(board);
+        StartedBoards boards(startedBoards);
+        // A round before counts for nothing in the next.
+        boards.beginRound();
+        for (const QString& board : started)
+            boards.meet(identity(board));
+        boards.beginRound();
+
+        QList<int> found;
+        for (const QString& board : listed)
+            found << boards.meet(identity(board));
+
+        QCOMPARE(found, met);
+        QCOMPARE(boards.missing(), missing);
     }
 
     void deviceTable()

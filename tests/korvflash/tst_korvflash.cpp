@@ -778,15 +778,18 @@ private slots:
     {
         QTest::addColumn<int>("restartMs");
         QTest::addColumn<int>("failedReads");
-        QTest::newRow("off the bus after the start") << 250 << 0;
-        QTest::newRow("replies lost during the wait") << 0 << 3;
-        QTest::newRow("both") << 150 << 2;
+        QTest::addColumn<bool>("newPath");
+        QTest::newRow("off the bus after the start") << 250 << 0 << false;
+        QTest::newRow("replies lost during the wait") << 0 << 3 << false;
+        QTest::newRow("both") << 150 << 2 << false;
+        QTest::newRow("back under another path") << 250 << 0 << true;
     }
 
     void theReadyWaitRidesOutARestart()
     {
         QFETCH(int, restartMs);
         QFETCH(int, failedReads);
+        QFETCH(bool, newPath);
         Bench bench;
         QVERIFY2(bench.stand.isValid(), qPrintable(bench.stand.errorString()));
         const QByteArray image = patterned(700);
@@ -797,6 +800,11 @@ private slots:
         if (failedReads > 0) {
             whenTrue(&bench.form, [&] { return commandsOf(bench.stand.reports(board)).contains("ready"); },
                      [&] { bench.stand.fault(board, SIMSTAND_FAULT_SILENCE, failedReads); });
+        }
+        // While it is away: it is known by its serial number when it is back.
+        if (newPath) {
+            whenTrue(&bench.form, [&] { return bench.value(board, "starts") >= 1; },
+                     [&] { QVERIFY(bench.stand.newPath(board)); });
         }
 
         bench.form.Button8Click();
@@ -930,16 +938,28 @@ private slots:
         QVERIFY(bench.w.idle());
     }
 
-    // A read that fails part way through the image is found before the
-    // start command, not after the board has been erased.
-    void anImageReadFailingPartWaySendsNothing()
+    // A read that fails part way through the image, or an image file cut
+    // short on disk while it is read (its reads end early without an
+    // error), is found before the start command, not after the board has
+    // been erased: the board would get a part of its firmware.
+    void anImageReadEndingEarlySendsNothing_data()
     {
+        QTest::addColumn<bool>("cutOnDisk");
+        QTest::newRow("read fails part way") << false;
+        QTest::newRow("file cut short while read") << true;
+    }
+
+    void anImageReadEndingEarlySendsNothing()
+    {
+        QFETCH(bool, cutOnDisk);
         Bench bench;
         QVERIFY2(bench.stand.isValid(), qPrintable(bench.stand.errorString()));
-        bench.dir.write("1.cpfm", patterned(10));
-        bench.form.setImageOpener([](const QString& name) -> std::unique_ptr<QIODevice> {
+        const QString path = bench.dir.write("1.cpfm", patterned(5000));
+        bench.form.setImageOpener([&](const QString& name) -> std::unique_ptr<QIODevice> {
             if (name != "1.cpfm")
                 return nullptr;
+            if (cutOnDisk)
+                return std::make_unique<flashtest::CutWhileRead>(path, 1200);
             return std::make_unique<flashtest::FailingImage>(600, char(0x3C));
         });
         const int board = bench.plugBootloader();
@@ -950,6 +970,8 @@ private slots:
         QCOMPARE(bench.boxes.texts(), QStringList{"file read error"});
         QVERIFY(bench.nothingSent(board));
         QVERIFY(bench.w.idle());
+        if (cutOnDisk)
+            QCOMPARE(QFileInfo(path).size(), qint64(1200));   // it was read, and cut
     }
 
     // Two boards of one type that take unequal times to come back on the
@@ -984,6 +1006,82 @@ private slots:
             QCOMPARE(bench.value(board, "protocol_errors"), 0.0);
             QCOMPARE(bench.flash(board).left(image.size()), image);
         }
+    }
+
+    // A started board vanishes during the ready wait while another board of
+    // its type turns up, in its bootloader already and answering ready:
+    // that one was never started and gets nothing, and the reflash is not
+    // done; the box names the board that was started and never came back.
+    void aStartedBoardReplacedByAnotherIsNotDone()
+    {
+        Bench bench;
+        QVERIFY2(bench.stand.isValid(), qPrintable(bench.stand.errorString()));
+        korvflash::FlashTimings timings;
+        timings.startWaitMs = 0;
+        timings.readyQueryPauseMs = 20;
+        timings.readyTimeoutMs = 1000;
+        bench.form.setTimings(timings);
+        bench.dir.write("1.cpfm", patterned(700));
+        const int started = bench.plugBootloader(kFmVendor, kFmProduct, -1);
+        bench.chooseFlowMeter({started});
+        int other = -1;
+        whenTrue(&bench.form, [&] { return bench.value(started, "starts") >= 1; }, [&] {
+            QVERIFY(bench.stand.unplug(started));
+            other = bench.plugBootloader(kFmVendor, kFmProduct, 1);
+            QVERIFY(bench.stand.setInput(other, "in_bootloader", 1));
+        });
+
+        bench.form.Button8Click();
+
+        QVERIFY(other > 0);
+        QCOMPARE(bench.boxes.texts(), QStringList{"device not ready: " + bench.stand.path(started)});
+        QCOMPARE(bench.boxes.shown[0].title, QStringLiteral("Error"));
+        QCOMPARE(bench.value(started, "prepares"), 0.0);
+        QVERIFY(bench.stand.reports(other).isEmpty());
+        QVERIFY(bench.w.idle());
+    }
+
+    // Two started boards: one comes back from its restart under another
+    // path, the other stays away. The time-out names the one away, not the
+    // one back under its new path.
+    void theBoardStillAwayIsNamed_data()
+    {
+        QTest::addColumn<bool>("firstAway");
+        QTest::newRow("the first away") << true;
+        QTest::newRow("the second away") << false;
+    }
+
+    void theBoardStillAwayIsNamed()
+    {
+        QFETCH(bool, firstAway);
+        Bench bench;
+        QVERIFY2(bench.stand.isValid(), qPrintable(bench.stand.errorString()));
+        korvflash::FlashTimings timings;
+        timings.startWaitMs = 0;
+        timings.readyQueryPauseMs = 20;
+        timings.readyTimeoutMs = 1000;
+        bench.form.setTimings(timings);
+        bench.dir.write("1.cpfm", patterned(700));
+        const int one = bench.plugBootloader();
+        const int two = bench.plugBootloader();
+        const int away = firstAway ? one : two;
+        const int back = firstAway ? two : one;
+        const QString pathAtStart = bench.stand.path(back);
+        QVERIFY(bench.stand.setInput(away, "restart_ms", 600000));
+        QVERIFY(bench.stand.setInput(back, "restart_ms", 200));
+        bench.chooseFlowMeter({one, two});
+        whenTrue(&bench.form, [&] { return bench.value(back, "starts") >= 1; },
+                 [&] { QVERIFY(bench.stand.newPath(back)); });
+
+        bench.form.Button8Click();
+
+        QVERIFY(bench.stand.path(back) != pathAtStart);
+        QCOMPARE(bench.boxes.texts(), QStringList{"device not ready: " + bench.stand.path(away)});
+        // The one back answered ready under its new path.
+        QVERIFY(commandsOf(bench.stand.reports(back)).count("ready") >= 3);
+        for (int board : {one, two})
+            QCOMPARE(bench.value(board, "prepares"), 0.0);
+        QVERIFY(bench.w.idle());
     }
 
     // With several boards, the time-out names the one that was not ready:

@@ -1,7 +1,7 @@
 // The simulated stand itself, where later tests lean on it: several boards
 // (also with the same IDs) found and opened by path as a flasher does,
-// unplugging in the middle of a run, scripted replies, and the board list a
-// person's stand reads from its folder.
+// unplugging in the middle of a run, scripted replies, a board back under a
+// new path, and the board list a person's stand reads from its folder.
 
 #include "support/simstand.h"
 #include "support/testsupport.h"
@@ -203,6 +203,62 @@ private slots:
         QVERIFY(stand.isPlugged(board));
         QTRY_COMPARE_WITH_TIMEOUT(hid.paths(0x1251, 0x5201), QStringList{stand.path(board)}, 5000);
         QCOMPARE(hid.exchange(device, QByteArray::fromHex("0600"), reply), 256);
+        hid.close(device);
+    }
+
+    // hidraw may list a board back from a restart under another node: the
+    // board keeps its serial number, and what was opened on the old path is
+    // gone.
+    void aBoardUnderANewPathKeepsItsSerialNumber()
+    {
+        TempAppDir dir;
+        SimStand stand(dir);
+        Hid hid(dir.path());
+        const int board = stand.plug(0x1251, 0x5201, "bootloader");
+        const QByteArray oldPath = stand.path(board).toLatin1();
+        const auto serial = [&] {
+            hid_device_info* list = hid.enumerate(0x1251, 0x5201);
+            const QString number = list ? QString::fromWCharArray(list->serial_number) : QString();
+            hid.freeEnumeration(list);
+            return number;
+        };
+        const QString serialBefore = serial();
+        QVERIFY(!serialBefore.isEmpty());
+        hid_device* device = hid.openPath(oldPath.constData());
+        QVERIFY(device);
+
+        QVERIFY(stand.newPath(board));
+
+        QVERIFY(stand.path(board) != QString::fromLatin1(oldPath));
+        QCOMPARE(hid.paths(0x1251, 0x5201), QStringList{stand.path(board)});
+        QCOMPARE(serial(), serialBefore);
+        QByteArray reply;
+        QCOMPARE(hid.exchange(device, QByteArray::fromHex("ff01"), reply), -1);
+        hid.close(device);
+        QVERIFY(!hid.openPath(oldPath.constData()));
+        device = hid.openPath(stand.path(board).toLatin1().constData());
+        QVERIFY(device);
+        QCOMPARE(hid.exchange(device, QByteArray::fromHex("ff01"), reply), 256);
+        hid.close(device);
+    }
+
+    // A board that is in its bootloader already answers ready without a
+    // start command of its own.
+    void aBootloaderAlreadyStarted()
+    {
+        TempAppDir dir;
+        SimStand stand(dir);
+        Hid hid(dir.path());
+        const int board = stand.plug(0x1251, 0x5201, "bootloader");
+        QVERIFY(stand.setInput(board, "ready_after", 0));
+        QVERIFY(stand.setInput(board, "in_bootloader", 1));
+        hid_device* device = hid.openPath(stand.path(board).toLatin1().constData());
+        QVERIFY(device);
+        QByteArray reply;
+        QCOMPARE(hid.exchange(device, QByteArray::fromHex("0600"), reply), 256);
+        QCOMPARE(reply.mid(4, 3), QByteArray("RDY"));
+        QCOMPARE(stand.value(board, "starts").value_or(-1), 0.0);
+        QCOMPARE(stand.value(board, "protocol_errors").value_or(-1), 0.0);
         hid.close(device);
     }
 

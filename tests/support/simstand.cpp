@@ -47,6 +47,7 @@ SimStand::SimStand(const TempAppDir& dir)
     m_setInput = resolve<decltype(m_setInput)>("simstand_set_input");
     m_value = resolve<decltype(m_value)>("simstand_value");
     m_setListings = resolve<decltype(m_setListings)>("simstand_set_listings");
+    m_newPath = resolve<decltype(m_newPath)>("simstand_new_path");
     m_valid = m_error.isEmpty();
     if (m_valid)
         m_reset();
@@ -98,6 +99,11 @@ QString SimStand::path(int device)
     if (!m_valid || m_path(device, buffer, int(sizeof buffer)) < 0)
         return QString();
     return QString::fromLatin1(buffer);
+}
+
+bool SimStand::newPath(int device)
+{
+    return m_valid && m_newPath(device) == 0;
 }
 
 bool SimStand::setListings(int device, int count)

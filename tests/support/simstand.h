@@ -43,6 +43,9 @@ public:
     bool unplugAfter(int device, int reports);
     bool isPlugged(int device);
     QString path(int device);
+    // The board is listed under a new path from now on, with its serial
+    // number; handles opened on the old path fail.
+    bool newPath(int device);
     // How many entries an enumeration gives for the board, all with its path.
     bool setListings(int device, int count);
 
@@ -97,6 +100,7 @@ private:
     decltype(&simstand_set_input) m_setInput = nullptr;
     decltype(&simstand_value) m_value = nullptr;
     decltype(&simstand_set_listings) m_setListings = nullptr;
+    decltype(&simstand_new_path) m_newPath = nullptr;
 };
 
 } // namespace korvanetest

@@ -104,6 +104,26 @@ private slots:
         QTest::newRow("-13..-1") << -13.0 << -1.0 << -14.0 << 2.0 << 2.0;
         QTest::newRow("range on the grid") << 0.0 << 40.0 << 0.0 << 40.0 << 5.0;
         QTest::newRow("tenths") << 0.1 << 0.9 << 0.1 << 0.9 << 0.1;
+        // Ends that print in full, with more digits than 64 bits hold
+        // (9223372036854775808, 73786976294838206464, 22 digits): fitted a
+        // thousandth, ten-thousandth or millionth as large, so the base unit
+        // is 5e3, 5e4 or 5e6.
+        QTest::newRow("0..2^63") << 0.0 << 9223372036854775808.0 << 0.0 << 9223372036854800000.0
+                                 << 1152921504606850000.0;
+        QTest::newRow("-2^63..0") << -9223372036854775808.0 << 0.0 << -9223372036854800000.0 << 0.0
+                                  << 1152921504606850000.0;
+        QTest::newRow("0..2^66") << 0.0 << 73786976294838206464.0 << 0.0 << 73786976294838400000.0
+                                 << 9223372036854800000.0;
+        QTest::newRow("-2^66..0") << -73786976294838206464.0 << 0.0 << -73786976294838400000.0 << 0.0
+                                  << 9223372036854800000.0;
+        // Below zero the first start is the bottom cut to a multiple of 8;
+        // the top reaches zero, and the fit starts again from there.
+        QTest::newRow("-2^66..-1") << -73786976294838206464.0 << -1.0 << -73786976294838800000.0 << 0.0
+                                   << 9223372036854850000.0;
+        QTest::newRow("0..1.2e21, 22 digits") << 0.0 << 1.2345678901234567e21 << 0.0 << 1234567890123480000000.0
+                                              << 154320986265435000000.0;
+        QTest::newRow("-1.2e21..0, 22 digits") << -1.2345678901234567e21 << 0.0 << -1234567890123480000000.0
+                                               << 0.0 << 154320986265435000000.0;
     }
     void fitScaleGivesTheDesignedScales()
     {
@@ -114,10 +134,13 @@ private slots:
         QFETCH(double, step);
         const std::optional<FittedScale> scale = fitScaleRange(minimum, maximum);
         QVERIFY(scale);
-        // Exact: these are the doubles nearest to the decimals, not a hair off.
-        QCOMPARE(scale->low, low);
-        QCOMPARE(scale->high, high);
-        QCOMPARE(scale->step, step);
+        // Exact: these are the doubles nearest to the decimals, not a hair
+        // off (QCOMPARE would let doubles 1e-12 apart pass).
+        const QString fitted = QStringLiteral("%1 .. %2 by %3")
+                                   .arg(scale->low, 0, 'g', 17)
+                                   .arg(scale->high, 0, 'g', 17)
+                                   .arg(scale->step, 0, 'g', 17);
+        QVERIFY2(scale->low == low && scale->high == high && scale->step == step, qPrintable(fitted));
     }
 
     void fitScaleMatchesTheFittingLoops()
