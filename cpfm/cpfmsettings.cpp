@@ -76,6 +76,7 @@ CPFmSettings::CPFmSettings(QWidget* parent)
     for (int i = 0; i < kCPFmCalibrationWords; ++i) {
         QSpinBox* box = findChild<QSpinBox*>(QLatin1String(cpfmWordRule(i).spinBox));
         m_spinBoxes[size_t(i)] = box;
+        m_operatorEdits.watch(box);
         connect(box, &QSpinBox::editingFinished, this, &CPFmSettings::outputChanged);
     }
 }
@@ -93,12 +94,17 @@ QString CPFmSettings::resolvedPath(const QString& path)
 void CPFmSettings::outputChanged()
 {
     for (int i = 0; i < kCPFmCalibrationWords; ++i) {
-        if (sender() != m_spinBoxes[size_t(i)])
+        QSpinBox* box = m_spinBoxes[size_t(i)];
+        if (sender() != box)
             continue;
-        // The end of editing is the operator's choice, even of the value
-        // the box showed for a word it could not show.
-        m_record[size_t(i)] = uint16_t(m_spinBoxes[size_t(i)]->value());
-        m_edited.set(size_t(i));
+        // The focus leaving a box the operator did not change (the first
+        // box loses it when the dialog closes) is no edit: a word the box
+        // cannot show, 65535 from an erased meter, goes back as reported.
+        // A value typed or stepped is his choice, even the one shown.
+        if (m_operatorEdits.edited(box)) {
+            m_record[size_t(i)] = uint16_t(box->value());
+            m_edited.set(size_t(i));
+        }
         return;
     }
     logLine(QStringLiteral("CpFMSettings [Warn] Unknown sender"));
@@ -116,14 +122,11 @@ void CPFmSettings::loadSettings(const QString& path)
 }
 
 // A box shows a word outside its range at the nearest end; the record keeps
-// the word itself until that box reports an edit.
+// the word itself until the operator changes that box.
 void CPFmSettings::showRecord()
 {
-    for (int i = 0; i < kCPFmCalibrationWords; ++i) {
-        QSpinBox* box = m_spinBoxes[size_t(i)];
-        const QSignalBlocker quiet(box);
-        box->setValue(m_record[size_t(i)]);
-    }
+    for (int i = 0; i < kCPFmCalibrationWords; ++i)
+        m_operatorEdits.show(m_spinBoxes[size_t(i)], m_record[size_t(i)]);
 }
 
 bool CPFmSettings::saveSettings(const QString& path)

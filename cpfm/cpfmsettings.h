@@ -4,6 +4,7 @@
 // button, the words kept across runs in the group CPFM of "./config.ini",
 // and its captions in English, Russian and Italian.
 
+#include "base/operatoredits.h"
 #include "cpfm/cpfmcalibration.h"
 
 #include <QDialog>
@@ -29,15 +30,16 @@ public:
     // folder when relative) into the record, each word falling back to its
     // default. Then, with or without a path, shows the record in the spin
     // boxes. A word its box cannot show is shown at the nearest end of the
-    // box's range and kept in the record as it is until the box reports the
-    // end of an edit. Either way the record counts as unedited from here on.
+    // box's range and kept in the record as it is until the operator changes
+    // that box. Either way the record counts as unedited from here on.
     void loadSettings(const QString& path);
     // Writes the record to the group CPFM (through the one settings writer);
     // a failed write is logged. False when it failed.
     bool saveSettings(const QString& path);
 
-    // The words the operator set since the last loadSettings: each box that
-    // reported the end of an edit, or all of them after "default".
+    // The words the operator set since the last loadSettings: each box he
+    // changed (typed into, even the value it showed, or stepped) and then
+    // left or confirmed, or all of them after "default".
     CPFmEditedWords editedWords() const { return m_edited; }
 
     // 0 English, 1 Russian, 2 Italian; any other code changes nothing.
@@ -57,5 +59,7 @@ private:
     Ui::CPFmSettings* ui;
     CPFmCalibration m_record = defaultCalibration();
     CPFmEditedWords m_edited;
+    // Tells the operator's changes from the focus merely leaving a box.
+    OperatorEdits m_operatorEdits;
     std::array<QSpinBox*, kCPFmCalibrationWords> m_spinBoxes{};
 };

@@ -96,8 +96,11 @@ void Connection::wireForm()
         connect(button, &QRadioButton::clicked, this, &Connection::setTermoSensType);
     connect(ui->cb_enc_imp_cnt, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &Connection::setEncoderImpCnt);
-    for (QSpinBox* box : {ui->cal_dot_p1, ui->cal_dot_p2, ui->cal_data_p1, ui->cal_data_p2})
+    for (QSpinBox* box : {ui->cal_dot_p1, ui->cal_dot_p2, ui->cal_data_p1, ui->cal_data_p2}) {
+        m_operatorEdits.watch(box);
         connect(box, &QSpinBox::editingFinished, this, &Connection::calDotChanged);
+    }
+    m_operatorEdits.watch(ui->doubleSpinBox);
 }
 
 // ---- link ------------------------------------------------------------------
@@ -323,13 +326,25 @@ void Connection::on_checkBox_cycles_toggled(bool on)
 
 // ---- the bench's values ------------------------------------------------------
 
-// A word set to the value it holds is no edit: tabbing through boxes that
-// show the device's values exactly changes nothing.
+// A word set to the value it holds is no edit: the encoder list reports the
+// entry the dialog selects to show the device's count.
 void Connection::setCalibrationWord(uint16_t& field, int newValue)
 {
     if (newValue == field)
         return;
     field = uint16_t(newValue);
+    m_calibrationEdited = true;
+}
+
+// A box's end of editing sets its word only when the operator changed the
+// box; the focus leaving it (at the dialog's close too) leaves the word as
+// the device reported it, also one the box cannot show. A value typed over
+// the shown one is his choice as well.
+void Connection::takeBoxEdit(const QAbstractSpinBox* box, uint16_t& field, int shownValue)
+{
+    if (!m_operatorEdits.edited(box))
+        return;
+    field = uint16_t(shownValue);
     m_calibrationEdited = true;
 }
 
@@ -364,18 +379,16 @@ void Connection::calDotChanged()
     for (const auto& f : fields) {
         if (sender() && sender() != f.box)
             continue;
-        uint16_t& field = m_tnvdSettings.*f.field;
-        setCalibrationWord(field, f.box->value());
+        takeBoxEdit(f.box, m_tnvdSettings.*f.field, f.box->value());
     }
 }
 
 // The box shows at most 20; a larger hysteresis the bench reported stays in
-// the block until the operator finishes an edit here, even one that leaves
-// the shown 20: that is his choice.
+// the block until the operator changes the box, even by typing the shown 20:
+// that is his choice.
 void Connection::on_doubleSpinBox_editingFinished()
 {
-    uint16_t& field = m_tnvdSettings.tempHysteresis;
-    setCalibrationWord(field, int(ui->doubleSpinBox->value()));
+    takeBoxEdit(ui->doubleSpinBox, m_tnvdSettings.tempHysteresis, int(ui->doubleSpinBox->value()));
 }
 
 void Connection::on_pushButton_default_clicked()
@@ -396,11 +409,11 @@ void Connection::on_pushButton_default_clicked()
 // the values as they are.
 void Connection::showSettingsBlock()
 {
-    ui->cal_dot_p1->setValue(m_tnvdSettings.calPoint1);
-    ui->cal_dot_p2->setValue(m_tnvdSettings.calPoint2);
-    ui->cal_data_p1->setValue(m_tnvdSettings.calValue1);
-    ui->cal_data_p2->setValue(m_tnvdSettings.calValue2);
-    ui->doubleSpinBox->setValue(std::min<int>(m_tnvdSettings.tempHysteresis, kHysteresisMax));
+    m_operatorEdits.show(ui->cal_dot_p1, m_tnvdSettings.calPoint1);
+    m_operatorEdits.show(ui->cal_dot_p2, m_tnvdSettings.calPoint2);
+    m_operatorEdits.show(ui->cal_data_p1, m_tnvdSettings.calValue1);
+    m_operatorEdits.show(ui->cal_data_p2, m_tnvdSettings.calValue2);
+    m_operatorEdits.show(ui->doubleSpinBox, std::min<int>(m_tnvdSettings.tempHysteresis, kHysteresisMax));
     const int entry = ui->cb_enc_imp_cnt->findText(QString::number(m_tnvdSettings.encoderImpulses));
     if (entry >= 0)
         ui->cb_enc_imp_cnt->setCurrentIndex(entry);

@@ -6,6 +6,7 @@
 // three devices, and the bench's sensor, encoder, calibration and display
 // settings (TnvdSettings).
 
+#include "base/operatoredits.h"
 #include "link/tnvdsettings.h"
 
 #include <QDialog>
@@ -15,6 +16,7 @@
 #include <QStringList>
 #include <cstdint>
 
+class QAbstractSpinBox;
 class QComboBox;
 class QSpinBox;
 class UartProt;
@@ -142,6 +144,7 @@ private:
     void showPortChoice(QComboBox* list, const QStringList& extras, const QString& chosen);
     void showPortChoices();
     void setCalibrationWord(uint16_t& field, int newValue);
+    void takeBoxEdit(const QAbstractSpinBox* box, uint16_t& field, int shownValue);
     QString serialPortName();
 
     int m_deviceIndex;
@@ -158,4 +161,7 @@ private:
     uint16_t m_productId;
     TnvdSettings m_tnvdSettings;
     bool m_calibrationEdited = false;
+    // Tells the operator's changes to the calibration and hysteresis boxes
+    // from the focus merely leaving them.
+    OperatorEdits m_operatorEdits;
 };

@@ -118,3 +118,13 @@ EditorStepValues EditorStep::read(const TestPlanStep& step)
     v.smooth = wholeField(step, PlanField::smooth) != 0;
     return v;
 }
+
+EditorStepValues EditorStep::withPlanFields(EditorStepValues step, const EditorStepValues& plan)
+{
+    step.planName = plan.planName;
+    step.pumpFormula = plan.pumpFormula;
+    step.rightRotation = plan.rightRotation;
+    step.swapPressure = plan.swapPressure;
+    step.smooth = plan.smooth;
+    return step;
+}

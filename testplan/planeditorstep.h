@@ -52,6 +52,10 @@ public:
     // as 0, and every value is held to its field's range.
     static EditorStepValues read(const TestPlanStep& step);
 
+    // `step` with the values every step of the plan shares (plan name, pump
+    // formula, rotation, swap pressure, smooth) taken from `plan`.
+    static EditorStepValues withPlanFields(EditorStepValues step, const EditorStepValues& plan);
+
     // The rotation letter of a step field: "L" when it holds an "L", else "R".
     static bool isRight(const QString& rotationField);
     static QString rotationLetter(bool right);

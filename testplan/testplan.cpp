@@ -433,11 +433,13 @@ void TestPlan::editAndSave(TestPlanEditCP& editor, Page page, const QString& edi
     const TestPlanSteps before = m_customRows;
     editor.setPlanFolder(PlanFolder::path(planPage(page).folder));
     editor.setModal(true);
-    // The operator's plan is not lost to a save that fails: the editor comes
-    // back with it, as it was left, until it is saved or cancelled.
+    // The operator's plan is not lost to a save that fails, nor to his No
+    // to replacing another plan of its name: the editor comes back with it,
+    // as it was left, until it is saved or cancelled.
     while (editor.exec() == QDialog::Accepted) {
         m_customRows = editor.steps();
-        if (savePlanFile(page, editedPath, true) != SaveOutcome::Failed)
+        const SaveOutcome outcome = savePlanFile(page, editedPath, true);
+        if (outcome != SaveOutcome::Failed && outcome != SaveOutcome::Declined)
             return;
     }
     // Cancel or the window's close button keep everything as it was.

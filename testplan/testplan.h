@@ -143,7 +143,8 @@ private:
     void newPlan(Page page);
     void editPlan(Page page);
     // Runs the editor and saves what it hands back; a plan that could not be
-    // saved comes back in the editor as the operator left it.
+    // saved, or that the operator would not let replace another, comes back
+    // in the editor as he left it.
     void editAndSave(TestPlanEditCP& editor, Page page, const QString& editedPath);
 
     Ui::TestPlan* ui;

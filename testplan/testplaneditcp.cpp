@@ -153,11 +153,29 @@ void TestPlanEditCP::showStep(int i)
 {
     if (i < 0 || i >= m_steps.size())
         return;
-    const EditorStepValues values = EditorStep::read(m_steps.at(i));
+    EditorStepValues values = EditorStep::read(m_steps.at(i));
+    // A cut-off step has no plan name, rotation or smooth flag of its own,
+    // and what stands at their places is no plan's: shown, its empty name
+    // would become the plan's at the next end of editing there, and reach
+    // every step. The fields every step shares show the plan's values.
+    if (!isComplete(m_steps.at(i)))
+        values = EditorStep::withPlanFields(values, planValues());
     m_loading = true;
     showValues(values);
     m_loading = false;
     m_currentEdited = false;
+}
+
+const TestPlanStep* TestPlanEditCP::lastCompleteStep() const
+{
+    auto source = std::find_if(m_steps.crbegin(), m_steps.crend(), isComplete);
+    return source != m_steps.crend() ? &*source : nullptr;
+}
+
+EditorStepValues TestPlanEditCP::planValues() const
+{
+    const TestPlanStep* source = lastCompleteStep();
+    return source ? EditorStep::read(*source) : shownValues();
 }
 
 void TestPlanEditCP::fillStepsTable()
@@ -176,8 +194,8 @@ void TestPlanEditCP::listSteps()
         return;
     // A cut-off last step would show an empty name, no swap pressure and
     // the wrong rotation; the plan's own values stand in its last whole step.
-    auto source = std::find_if(m_steps.crbegin(), m_steps.crend(), isComplete);
-    const TestPlanStep& last = source != m_steps.crend() ? *source : m_steps.last();
+    const TestPlanStep* source = lastCompleteStep();
+    const TestPlanStep& last = source ? *source : m_steps.last();
     m_loading = true;
     ui->lineEdit_pump_name->setText(stepField(last, PlanField::planName));
     ui->lineEdit_pump_formula->setText(stepField(last, PlanField::pumpFormula));

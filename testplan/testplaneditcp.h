@@ -38,7 +38,9 @@ public:
     // A new step from the form.
     TestPlanStep makeStepRow() const;
     // Loads step `i` into the form; a position outside the steps loads
-    // nothing. The step changes only when the operator changes a value.
+    // nothing. The step changes only when the operator changes a value. An
+    // incomplete step shows the plan's own values in the fields every step
+    // shares.
     void showStep(int i);
 
 private slots:
@@ -69,6 +71,12 @@ private slots:
 
 private:
     EditorStepValues shownValues() const;
+    // The plan's own values stand in its last complete step (an operator's
+    // change to a field every step shares reaches every complete step at
+    // once); nothing without one.
+    const TestPlanStep* lastCompleteStep() const;
+    // The values of that step; what the form shows when no step is complete.
+    EditorStepValues planValues() const;
     void showValues(const EditorStepValues& values);
     void showRotation(bool right);
     // The table's current row when it stands for a step, else -1.

@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSpinBox>
 #include <QToolButton>
@@ -577,9 +578,8 @@ private slots:
     }
     // The dialog shows the meter's words; after it, whatever closed it, the
     // requests carry every word as the meter reported it (one its box could
-    // not show too) or as the operator set it (the end of an edit in a box
-    // sets what it shows), with the write flag, until the meter
-    // acknowledges; at shutdown "./config.ini" gets the same words.
+    // not show too) or as the operator set it, with the write flag, until
+    // the meter acknowledges; at shutdown "./config.ini" gets the same words.
     void calibrationThroughTheMeter()
     {
         QFETCH(bool, accept);
@@ -599,7 +599,7 @@ private slots:
             tick(*fm);
             d->spinBox(3)->setValue(4444);
             emit d->spinBox(3)->editingFinished();
-            // Leaving the box of a word it cannot show sets what it shows.
+            // Leaving the box of a word it cannot show, unchanged, keeps it.
             emit d->spinBox(6)->editingFinished();
             if (accept)
                 d->accept();
@@ -616,7 +616,6 @@ private slots:
 
         CPFmCalibration written = meterWords();
         written[3] = 4444;
-        written[6] = 1;
         QCOMPARE(fm->request().command, uint16_t(1));
         QCOMPARE(fm->request().calibration, written);
         stand->clearLog(board);
@@ -636,6 +635,64 @@ private slots:
         QCOMPARE(requestCommand(stand->reports(board).last()), 0);
         QCOMPARE(stand->value(board, "writes").value_or(-1), 1.0);
 
+        fm.reset();
+        QCOMPARE(configWords(), written);
+    }
+
+    void anUntouchedBoxLeavesTheMetersWord_data()
+    {
+        QTest::addColumn<QString>("action");   // on the first box, which has the focus
+        QTest::addColumn<int>("firstWord");    // what the meter and "./config.ini" get
+        QTest::newRow("closed untouched") << "none" << 65535;
+        QTest::newRow("focus tabbed through every box") << "tab" << 65535;
+        QTest::newRow("the shown value typed") << "type 64000" << 64000;
+        QTest::newRow("another value typed") << "type 1500" << 1500;
+        QTest::newRow("stepped down") << "step" << 63999;
+    }
+    // An erased meter reports 65535, which its box shows as 64000. The box
+    // has the focus when the dialog opens and loses it when the dialog
+    // closes: that alone changes no word. Only the operator's change to the
+    // box does, also one that types the value shown.
+    void anUntouchedBoxLeavesTheMetersWord()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, firstWord);
+        CPFmCalibration reported = meterWords();
+        reported[0] = 65535;
+        setStoredWords(reported);
+        QVERIFY(stand->setInput(board, "acknowledge", 0));
+        auto fm = makePanel();
+        tick(*fm);
+
+        bool focusedFirst = false;
+        const ModalHook hook = whenModal<CPFmSettings>([&](CPFmSettings* d) {
+            const auto closeAtEnd = qScopeGuard([d] { d->reject(); });
+            d->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(d));
+            QSpinBox* first = d->spinBox(0);
+            focusedFirst = QApplication::focusWidget() == first;
+            QCOMPARE(first->value(), 64000);
+            if (action == "tab") {
+                for (int i = 0; i < kCPFmCalibrationWords; ++i)
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            } else if (action.startsWith("type ")) {
+                first->selectAll();
+                QTest::keyClicks(first, action.mid(5));
+            } else if (action == "step") {
+                QTest::keyClick(first, Qt::Key_Down);
+            }
+        });
+        fm->openCalibrations(true);
+        QVERIFY(focusedFirst);
+
+        CPFmCalibration written = reported;
+        written[0] = uint16_t(firstWord);
+        QCOMPARE(fm->request().command, uint16_t(1));
+        QCOMPARE(fm->request().calibration, written);
+        QVERIFY(stand->setInput(board, "acknowledge", 1));
+        tick(*fm);
+        QCOMPARE(requestWords(stand->reports(board).last()), written);
+        QCOMPARE(storedWords(), written);
         fm.reset();
         QCOMPARE(configWords(), written);
     }

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
+#include <QScopeGuard>
 #include <QSpinBox>
 
 using namespace korvanetest;
@@ -393,8 +394,8 @@ private slots:
     }
 
     // A word its box cannot show stays in the record as the meter reported
-    // it, shown at the nearest end of the box's range, until the box reports
-    // the end of an edit: that sets what the box shows.
+    // it, shown at the nearest end of the box's range, until the operator
+    // changes that box: typing even the value it shows sets that value.
     void theRecordKeepsWhatTheBoxesCannotShow()
     {
         CPFmSettings dialog;
@@ -413,8 +414,20 @@ private slots:
         QCOMPARE(shownBy(dialog), shown);
         QVERIFY(dialog.editedWords().none());
 
-        // Leaving a box without changing it is still the end of an edit.
-        emit dialog.spinBox(12)->editingFinished();
+        // The end of editing that the focus leaving an unchanged box
+        // reports is no edit.
+        QSpinBox* box = dialog.spinBox(12);
+        emit box->editingFinished();
+        QCOMPARE(dialog.record(), words);
+        QVERIFY(dialog.editedWords().none());
+
+        dialog.show();
+        const auto closeAtEnd = qScopeGuard([&dialog] { dialog.reject(); });
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QStringLiteral("2"));
+        QTest::keyClick(box, Qt::Key_Return);
         CPFmCalibration expected = words;
         expected[12] = 2;
         QCOMPARE(dialog.record(), expected);

@@ -12,10 +12,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QWheelEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSpinBox>
 
@@ -379,6 +381,70 @@ private slots:
         QVERIFY(link->settings()->angleOn);
         QVERIFY(link->saveSettings("./config.ini"));
         QCOMPARE(savedKey(*dir, "CHECKBOX_ANGLE_ON"), QStringLiteral("true"));
+    }
+
+    void aBoxSetsItsWordOnlyWhenTheOperatorChangesIt_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("word");      // the box's word afterwards
+        QTest::addColumn<bool>("edited");   // calibrationEdited()
+        // The block: points 11, 12, values 13, 14, hysteresis 30 (shown as 20).
+        for (const char* box : {"cal_dot_p1", "cal_data_p2", "doubleSpinBox"}) {
+            const bool hysteresis = QByteArray(box) == "doubleSpinBox";
+            const int word = hysteresis ? 30 : QByteArray(box) == "cal_dot_p1" ? 11 : 14;
+            const int shown = hysteresis ? 20 : word;
+            const QString shownText = QString::number(shown);
+            QTest::addRow("%s: the focus moves on", box) << box << "tab" << word << false;
+            QTest::addRow("%s: the shown value typed", box) << box << "type " + shownText << shown << true;
+            QTest::addRow("%s: another value typed", box) << box << "type 7" << 7 << true;
+            QTest::addRow("%s: stepped down", box) << box << "step" << shown - 1 << true;
+            QTest::addRow("%s: the wheel turned down", box) << box << "wheel" << shown - 1 << true;
+        }
+    }
+    // The end of editing a box reports when the focus leaves it says nothing
+    // of the operator's wish: only a change he made to the box sets its word
+    // (and counts as an edit of the calibration), typing the value the box
+    // shows included.
+    void aBoxSetsItsWordOnlyWhenTheOperatorChangesIt()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, action);
+        QFETCH(int, word);
+        QFETCH(bool, edited);
+        auto link = benchConnection();
+        link->settings()->setCalibrationWords({2048, 1, 11, 13, 12, 14, 30});
+        link->loadSettings("./config.ini");
+        link->clearCalibrationEdited();
+        link->show();
+        // Hidden before it goes: its boxes must not report to a dialog
+        // half destroyed.
+        const auto hideAtEnd = qScopeGuard([&link] { link->hide(); });
+        link->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(link.get()));
+        auto* spin = child<QAbstractSpinBox>(*link, box.toLatin1().constData());
+        spin->setFocus();
+        QVERIFY(spin->hasFocus());
+        if (action.startsWith("type ")) {
+            spin->selectAll();
+            QTest::keyClicks(spin, action.mid(5));
+        } else if (action == "step") {
+            QTest::keyClick(spin, Qt::Key_Down);
+        } else if (action == "wheel") {
+            const QPoint at = spin->rect().center();
+            QWheelEvent wheel(QPointF(at), QPointF(spin->mapToGlobal(at)), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(spin, &wheel);
+        }
+        QTest::keyClick(spin, Qt::Key_Tab);
+        QVERIFY(!spin->hasFocus());
+
+        const QList<int> block = blockValues(*link);
+        const int at = box == "cal_dot_p1" ? 0 : box == "cal_data_p2" ? 3 : 4;
+        QList<int> expected{11, 12, 13, 14, 30, 2048};
+        expected[at] = word;
+        QCOMPARE(block, expected);
+        QCOMPARE(link->calibrationEdited(), edited);
     }
 
     void aSaveThatCannotBeWrittenSaysSo()

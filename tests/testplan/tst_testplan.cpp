@@ -13,6 +13,7 @@
 #include "testplan/testplaneditcp.h"
 #include "testplan/testplantable.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QHeaderView>
@@ -709,6 +710,8 @@ private slots:
         boxes().queueAnswer(answer);
         editThrough(chooser, "pushButton_new_tp_5", [](TestPlanEditCP* editor) {
             clickEditorButton(editor, "pushButton_add_step");
+            // After No the editor comes back; here it is cancelled.
+            new CancelWhenShownAgain(editor);
             editorOk(editor);
         });
         QCOMPARE(boxes().shown.size(), 1);
@@ -768,10 +771,102 @@ private slots:
         QTableWidget* table = list(chooser, "tableWidget_custom_tp_7");
         table->setCurrentCell(rowOf(table, "A.csv"), 0);
         boxes().queueAnswer(QMessageBox::No);
-        editThrough(chooser, "pushButton_edit_tp_7", [](TestPlanEditCP* editor) { renameAndOk(editor, "B"); });
+        editThrough(chooser, "pushButton_edit_tp_7", [](TestPlanEditCP* editor) {
+            new CancelWhenShownAgain(editor);
+            renameAndOk(editor, "B");
+        });
         QCOMPARE(boxes().shown.size(), 1);
         QCOMPARE(boxes().shown.first().request.icon, QMessageBox::Question);
         QCOMPARE(dir.read("custom_tp/denso_usr/B.csv"), b);
+    }
+
+    // No to replacing another plan of the name keeps the operator's plan:
+    // the editor comes back with it as he left it, the other file stays, and
+    // he can give the plan another name or cancel.
+    void noToReplacingBringsTheEditorBack_data()
+    {
+        QTest::addColumn<bool>("renamed");   // an existing plan given the other's name, else a new plan
+        QTest::addColumn<bool>("saveAgain");   // in the editor back: another name and OK, else Cancel
+        QTest::newRow("new plan, saved under another name") << false << true;
+        QTest::newRow("new plan, cancelled") << false << false;
+        QTest::newRow("renamed plan, saved under another name") << true << true;
+        QTest::newRow("renamed plan, cancelled") << true << false;
+    }
+
+    void noToReplacingBringsTheEditorBack()
+    {
+        QFETCH(bool, renamed);
+        QFETCH(bool, saveAgain);
+        TempAppDir dir;
+        writeDatabases(dir);
+        const QString folder = dir.filePath("custom_tp/delphi_usr");
+        const QString taken = renamed ? QStringLiteral("Taken") : QStringLiteral("Pump1");
+        writePlan(dir, "custom_tp/delphi_usr", taken, 5);
+        writePlan(dir, "custom_tp/delphi_usr", "Mine", 2);
+        const QByteArray takenBytes = dir.read("custom_tp/delphi_usr/" + taken + ".csv");
+        const QByteArray mineBytes = dir.read("custom_tp/delphi_usr/Mine.csv");
+        TestPlan chooser;
+        chooser.show();
+        showPage(chooser, 2, 1);
+        QTableWidget* table = list(chooser, "tableWidget_custom_tp_5");
+        table->setCurrentCell(rowOf(table, "Mine.csv"), 0);
+        const TestPlanSteps before = chooser.customRows();
+        boxes().queueAnswer(QMessageBox::No);
+
+        auto handedIn = std::make_shared<TestPlanSteps>();
+        auto cameBack = std::make_shared<TestPlanSteps>();
+        auto nameShown = std::make_shared<QString>();
+        ModalHook cameBackHook;   // kept past the first editor's end
+        const ModalHook editing = whenEditorOpens([=, &cameBackHook](TestPlanEditCP* editor) {
+            if (!renamed)
+                clickEditorButton(editor, "pushButton_add_step");
+            clickEditorButton(editor, "pushButton_add_step");
+            QTableWidget* steps = child<QTableWidget>(*editor, "tableWidget_steps");
+            QTest::mouseClick(steps->viewport(), Qt::LeftButton, {}, rowCentre(steps, 1));
+            child<QSpinBox>(*editor, "spinBox_rpm")->setValue(1234);
+            cameBackHook = whenEditorOpens([=](TestPlanEditCP* again) {
+                *cameBack = again->steps();
+                *nameShown = child<QLineEdit>(*again, "lineEdit_pump_name")->text();
+                if (saveAgain)
+                    renameAndOk(again, "Other");
+                else
+                    editorCancel(again);
+            });
+            QLineEdit* name = child<QLineEdit>(*editor, "lineEdit_pump_name");
+            name->setText(taken);
+            emit name->editingFinished();
+            *handedIn = editor->steps();
+            editorOk(editor);
+        });
+        QTest::mouseClick(child<QPushButton>(chooser, renamed ? "pushButton_edit_tp_5" : "pushButton_new_tp_5"),
+                          Qt::LeftButton);
+
+        QCOMPARE(boxes().shown.size(), 1);
+        QCOMPARE(boxes().shown.first().request.icon, QMessageBox::Question);
+        QCOMPARE(boxes().shown.first().request.text,
+                 QStringLiteral("A plan named \"%1\" already exists.\nReplace it?").arg(taken));
+        QCOMPARE(handedIn->size(), renamed ? 3 : 2);
+        QCOMPARE(*cameBack, *handedIn);
+        QCOMPARE(*nameShown, taken);
+        QCOMPARE(cameBack->at(1).at(PlanField::rpm), QStringLiteral("1234"));
+        for (const TestPlanStep& step : *cameBack)
+            QCOMPARE(step.at(PlanField::planName), taken);
+        QCOMPARE(dir.read("custom_tp/delphi_usr/" + taken + ".csv"), takenBytes);
+        QCOMPARE(dir.read("custom_tp/delphi_usr/Mine.csv"), mineBytes);
+
+        QStringList files = QDir(folder).entryList(QDir::Files);
+        files.sort();
+        if (saveAgain) {
+            const TestPlanSteps saved = PlanFile::read(folder + "/Other.csv").value_or(TestPlanSteps());
+            QCOMPARE(saved.size(), handedIn->size());
+            QCOMPARE(saved.at(1).at(PlanField::rpm), QStringLiteral("1234"));
+            QCOMPARE(chooser.customRows(), saved);
+            QVERIFY(files.contains("Other.csv"));
+            QCOMPARE(files.size(), 3);
+        } else {
+            QCOMPARE(files.size(), 2);
+            QCOMPARE(chooser.customRows(), renamed ? PlanFile::read(folder + "/Mine.csv").value() : before);
+        }
     }
 
     void editWithoutSelectionDoesNothing()
@@ -845,6 +940,76 @@ private slots:
         list(chooser, "tableWidget_custom_tp_5")->setCurrentCell(0, 0);
         editThrough(chooser, "pushButton_edit_tp_5", [](TestPlanEditCP* editor) { editorOk(editor); });
         QCOMPARE(dir.read("custom_tp/delphi_usr/Right.csv"), bytes);
+    }
+
+    // A cut-off step has no plan name, rotation or smooth flag: shown, it
+    // leaves the plan's own in the fields every step shares, so the next
+    // end of editing there (the focus leaving the plan name for a complete
+    // step) writes the plan's name, not an empty one, and OK saves the plan.
+    void anIncompleteStepKeepsThePlansSharedFields_data()
+    {
+        QTest::addColumn<bool>("throughPlanName");   // the plan name field clicked between the two steps
+        QTest::newRow("step after step") << false;
+        QTest::newRow("by way of the plan name field") << true;
+    }
+
+    void anIncompleteStepKeepsThePlansSharedFields()
+    {
+        QFETCH(bool, throughPlanName);
+        TempAppDir dir;
+        writeDatabases(dir);
+        TestPlanSteps plan = editorPlan("Real", 3);
+        for (TestPlanStep& step : plan) {
+            step[PlanField::rotation] = step[PlanField::pumpFormula] = QStringLiteral("R");
+            step[PlanField::swapPressure] = QStringLiteral("650");
+            step[PlanField::smooth] = QStringLiteral("1");
+        }
+        plan[1] = plan[1].mid(0, 60);
+        plan[1][PlanField::swapPressure] = QStringLiteral("90");
+        const QByteArray bytes = planBytes(plan);
+        dir.write("custom_tp/bosch/Real.csv", bytes);
+        TestPlan chooser;
+        chooser.show();
+        showPage(chooser, 0, 1);
+        list(chooser, "tableWidget_custom_tp")->setCurrentCell(0, 0);
+        boxes().clear();
+        struct Shown {
+            QString name;
+            QString formula;
+            bool right = false;
+            int swap = -1;
+            bool smooth = false;
+            QString stepName;
+        };
+        auto shown = std::make_shared<Shown>();
+        auto accepted = std::make_shared<bool>(false);
+        editThrough(chooser, "pushButton_edit_tp", [=](TestPlanEditCP* editor) {
+            // Active, so the clicks move the focus as the operator's do.
+            editor->activateWindow();
+            QVERIFY(QTest::qWaitFor([editor] { return editor->isActiveWindow(); }));
+            QTableWidget* steps = child<QTableWidget>(*editor, "tableWidget_steps");
+            QLineEdit* planName = child<QLineEdit>(*editor, "lineEdit_pump_name");
+            QTest::mouseClick(steps->viewport(), Qt::LeftButton, {}, rowCentre(steps, 1));
+            *shown = {planName->text(), child<QLineEdit>(*editor, "lineEdit_pump_formula")->text(),
+                      child<QPushButton>(*editor, "pushButton_rotation")->isChecked(),
+                      child<QSpinBox>(*editor, "spinBox_press")->value(),
+                      child<QCheckBox>(*editor, "checkBox_smooth")->isChecked(),
+                      child<QLineEdit>(*editor, "lineEdit_name")->text()};
+            if (throughPlanName)
+                QTest::mouseClick(planName, Qt::LeftButton);
+            QTest::mouseClick(steps->viewport(), Qt::LeftButton, {}, rowCentre(steps, 0));
+            editorOk(editor);
+            *accepted = editor->result() == QDialog::Accepted;
+        });
+        QCOMPARE(shown->name, QStringLiteral("Real"));
+        QCOMPARE(shown->formula, QStringLiteral("R"));
+        QVERIFY(shown->right);
+        QCOMPARE(shown->swap, 650);
+        QVERIFY(shown->smooth);
+        QCOMPARE(shown->stepName, QStringLiteral("step 1"));
+        QVERIFY(*accepted);
+        QCOMPARE(boxes().shown.size(), 1);   // the damaged step named at opening
+        QCOMPARE(dir.read("custom_tp/bosch/Real.csv"), bytes);
     }
 
     // The Bosch user page's OK takes the highlighted row's own file, read

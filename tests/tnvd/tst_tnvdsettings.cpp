@@ -454,12 +454,14 @@ private slots:
         QTest::addColumn<QString>("edit");
         QTest::addColumn<int>("written");
         QTest::newRow("left alone") << "none" << 30;
-        QTest::newRow("the shown 20 confirmed") << "confirm" << 20;
-        QTest::newRow("another value typed") << "type" << 7;
+        QTest::newRow("the focus in the box as the dialog closes") << "focus" << 30;
+        QTest::newRow("the shown 20 typed") << "type 20" << 20;
+        QTest::newRow("another value typed") << "type 7" << 7;
+        QTest::newRow("stepped down") << "step" << 19;
     }
     // A hysteresis of 30 shows as 20, the box's top; the bench keeps its 30
-    // unless the operator finishes an edit there, and one that confirms the
-    // shown 20 is his choice too.
+    // unless the operator changes the box, and typing the shown 20 there is
+    // his choice too. The focus leaving the box as the dialog closes is not.
     void theHysteresisBoxAboveItsRange()
     {
         QFETCH(QString, edit);
@@ -470,15 +472,26 @@ private slots:
         bench.panel->RxTxHandler();
         bench.panel->exchangeTimer()->setInterval(20);
         int shown = -1;
+        bool focused = false;
         bench.settings([&](Connection* dialog) {
             auto* box = dialog->findChild<QDoubleSpinBox*>("doubleSpinBox");
             shown = int(box->value());
-            if (edit == "type")
-                box->setValue(7);
-            if (edit != "none")
-                emit box->editingFinished();
+            if (edit == "none")
+                return;
+            dialog->activateWindow();
+            if (!QTest::qWaitForWindowActive(dialog))
+                return;
+            box->setFocus();
+            focused = box->hasFocus();
+            if (edit.startsWith("type ")) {
+                box->selectAll();
+                QTest::keyClicks(box, edit.mid(5));
+            } else if (edit == "step") {
+                QTest::keyClick(box, Qt::Key_Down);
+            }
         });
         QCOMPARE(shown, 20);
+        QCOMPARE(focused, edit != "none");
         QCOMPARE(int(bench.stand->value(bench.board, "stored6").value_or(-1)), written);
         QCOMPARE(int(bench.stand->value(bench.board, "stored2").value_or(-1)), 100);
         QCOMPARE(bench.boxTexts(), QStringList{kRestart});
