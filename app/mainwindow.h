@@ -62,8 +62,9 @@ public:
     // driving outputs off (the bench's motor stopped with no speed set
     // point; the CP tester's HP set point, LP currents, duties and PWM
     // frequencies at 0). Runs once; the destructor and every immediate exit
-    // come here.
-    void bringStandToRest();
+    // come here. `mayShowBoxes` false: no box may be shown (the display may
+    // be gone).
+    void bringStandToRest(bool mayShowBoxes = true);
 
 private slots:
     void open();

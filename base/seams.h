@@ -24,6 +24,12 @@ void setExitFunction(ExitFunction fn);   // empty restores the real exit
 // What must happen before the program ends at once, whoever ends it: the
 // main window brings the stand to rest here.
 void setBeforeExit(std::function<void()> fn);   // empty: nothing
+// What must happen when something else ends the process through exit()
+// while the program runs: Qt's X11 platform does when the display
+// connection breaks. The main window brings the stand to rest here, without
+// boxes: there may be no display to show one. It runs once, and only when
+// exit() was called in the GUI thread, where the panels live.
+void setAtProcessExit(std::function<void()> fn);   // empty: nothing
 
 // The wall clock for report names and dates.
 QDateTime currentDateTime();
