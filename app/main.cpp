@@ -1,4 +1,3 @@
-#include "app/mainwindow.h"
 #include "app/startup.h"
 
 #include <QApplication>
@@ -9,8 +8,5 @@ int main(int argc, char** argv)
     initKorvaneResources();
     prepareApplication();
     createShortcuts(QStringLiteral("Korvane"));
-
-    MainWindow window;
-    window.showMaximized();
-    return application.exec();
+    return runMainWindow();
 }

@@ -159,12 +159,15 @@ MainWindow::MainWindow(QWidget* parent)
     // The reflash command and the bench's settings command end the program
     // at once, without the destructor.
     setBeforeExit([this] { bringStandToRest(); });
+    // A library's exit() (the X display gone) runs no destructor either.
+    setAtProcessExit([this] { bringStandToRest(false); });
 }
 
 MainWindow::~MainWindow()
 {
     bringStandToRest();
     setBeforeExit({});
+    setAtProcessExit({});
     // The panels and the central widget go first: they use the style, and
     // the panels save their settings groups as they go.
     delete takeCentralWidget();

@@ -65,8 +65,9 @@ public:
     // over the link they were driven on, opened anew for a board left
     // driving when its link went down. A board whose last request went
     // unanswered while it may still be driving is named in the log and,
-    // with `mayShowBoxes`, in a box. Runs once; the destructor, every
-    // immediate exit and the bench's settings command come here.
+    // with `mayShowBoxes` (false where the display may be gone), in a box.
+    // Runs once; the destructor, every immediate exit and the bench's
+    // settings command come here.
     void bringStandToRest(bool mayShowBoxes = true);
 
 private slots:

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QThread>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -20,6 +21,11 @@ ExitFunction& exitFunction()
     return fn;
 }
 std::function<void()>& beforeExit()
+{
+    static std::function<void()> fn;
+    return fn;
+}
+std::function<void()>& atProcessExit()
 {
     static std::function<void()> fn;
     return fn;
@@ -86,6 +92,26 @@ void setExitFunction(ExitFunction fn)
 void setBeforeExit(std::function<void()> fn)
 {
     beforeExit() = std::move(fn);
+}
+
+namespace {
+void runAtProcessExit()
+{
+    const std::function<void()> atExit = std::exchange(atProcessExit(), nullptr);
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (!atExit || !application || QThread::currentThread() != application->thread())
+        return;
+    atExit();
+}
+}
+
+void setAtProcessExit(std::function<void()> fn)
+{
+    // Registered after the function's holder exists, so it runs before the
+    // holder goes: exit() calls what it was given in reverse order.
+    atProcessExit() = std::move(fn);
+    static const bool registered = std::atexit(runAtProcessExit) == 0;
+    (void)registered;
 }
 
 QDateTime currentDateTime()

@@ -28,6 +28,12 @@ void setBeforeExit(std::function<void()> fn);   // empty: nothing
 // the program that must have it done before it changes anything on its way
 // out; the exit then finds nothing left to run.
 void runBeforeExit();
+// What must happen when something else ends the process through exit()
+// while the program runs: Qt's X11 platform does when the display
+// connection breaks. The main window brings the stand to rest here, without
+// boxes: there may be no display to show one. It runs once, and only when
+// exit() was called in the GUI thread, where the panels live.
+void setAtProcessExit(std::function<void()> fn);   // empty: nothing
 
 // The wall clock for report names and dates.
 QDateTime currentDateTime();

@@ -7,9 +7,14 @@
 // received is read here after the child has gone. The reflash command and
 // the bench's settings command end the program at once; they are followed
 // in this process, over the simulated USB stand, with the exit recorded.
+// The system's end signals and a lost X display end a child too: one that
+// runs the main window as main() does, under an X server of its own where
+// the display is taken away.
 
 #include "assemblychecks.h"
 #include "app/settingsforall.h"
+#include "app/startup.h"
+#include "base/seams.h"
 #include "cptester/runrig.h"
 #include "support/simstand.h"
 
@@ -24,17 +29,25 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
 #include <QRadioButton>
+#include <QProcessEnvironment>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSettings>
 #include <QSlider>
 #include <QSpinBox>
 #include <QToolButton>
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <memory>
+#include <signal.h>
+#include <unistd.h>
 
 using namespace korvanetest;
 using namespace assembly;
@@ -134,21 +147,70 @@ bool runIntoMeasuring(CPTester& panel, const std::function<void(int)>& standRuns
     return clock.runUntilState(TestRun::Measuring) && clock.next() && panel.testRun().measuringStarted;
 }
 
+// config.ini of a stand with the bench and the CP tester on serial lines.
+QByteArray serialStandConfig(const QString& benchLine, const QString& testerLine)
+{
+    return "[TNVD]\nCHECKBOX_USB_OR_COM_1=true\nCHECKBOX_USB_OR_COM_2=false\n"
+           "CHECKBOX_USB_OR_COM_3=true\nCHECKBOX_COM_TNVD=" + benchLine.toUtf8() +
+           "\nCHECKBOX_COM_CPTESTER=" + testerLine.toUtf8() + "\n";
+}
+
+// The bench and the CP tester on serial lines whose far ends this process
+// holds. The bench takes its speed at once; the CP tester's pump turns, so
+// the rail shows pressure at once and takes its set point.
+struct SerialStand {
+    sim::SerialPeer bench{benchBoard()};
+    sim::SerialPeer tester{testerBoard()};
+
+    bool start() { return bench.start() && tester.start(); }
+    QString benchLine() const { return QString::fromStdString(bench.slavePath()); }
+    QString testerLine() const { return QString::fromStdString(tester.slavePath()); }
+
+    static std::unique_ptr<sim::Board> benchBoard()
+    {
+        auto board = std::make_unique<sim::TnvdBoard>();
+        board->setInput("rpmRate", 1e9);
+        return board;
+    }
+    static std::unique_ptr<sim::Board> testerBoard()
+    {
+        auto board = std::make_unique<sim::CPTesterBoard>();
+        board->setInput("lag", 0);
+        board->setInput("ripple", 0);
+        board->setInput("rpm", 1500);
+        board->setInput("baseline", 100);
+        return board;
+    }
+};
+
+// The boards were driven (`drive` as the child's), and the last request
+// each received has its driving outputs off.
+void verifyDrivenThenAtRest(const SerialStand& stand, const QString& drive)
+{
+    const QList<QByteArray> benchRequests = payloads(stand.bench);
+    const QList<QByteArray> testerRequests = payloads(stand.tester);
+    QVERIFY(!benchRequests.isEmpty() && !testerRequests.isEmpty());
+    // Driven before the end...
+    const int rail = drive == QLatin1String("run") ? 1600 : 1000;
+    QVERIFY(std::any_of(benchRequests.begin(), benchRequests.end(), [&drive](const QByteArray& r) {
+        return r.at(0) == 1 && word(r, 2) == 1500 && (drive != QLatin1String("hand") || word(r, 12) == 400);
+    }));
+    QVERIFY(std::any_of(testerRequests.begin(), testerRequests.end(), [rail](const QByteArray& r) {
+        return word(r, 0) == rail && word(r, 12) == 125 && word(r, 6) == 1000;
+    }));
+    // ...and at rest in the last request each board received.
+    QCOMPARE(benchDrive(benchRequests.last()).toHex(' '), kBenchAtRest.toHex(' '));
+    QCOMPARE(testerDrive(testerRequests.last()).toHex(' '), QByteArray(22, '\0').toHex(' '));
+}
+
 // ---- the child process ---------------------------------------------------------
 
-// Korvane as main() runs it, its bench and CP tester on the serial lines
-// given: the stand is driven (`drive` "run": a test plan measuring; "hand":
-// by hand), then the window is closed (`ending` "close": as its close
-// button does; "exit": File > Exit). Returns what main() returns.
-int runExitChild(const QString& ending, const QString& drive, const QString& benchLine, const QString& testerLine)
+// Drives the stand from the window's CP tester panel once both boards
+// answer (`drive` "run": a test plan measuring; "hand": by hand) and waits
+// for the boards' own answers to show it. 0, or the child's exit code for
+// where it did not get.
+int driveStand(MainWindow& window, const QString& drive)
 {
-    installSeams();
-    StandFolder dir;
-    dir.write("config.ini", "[TNVD]\nCHECKBOX_USB_OR_COM_1=true\nCHECKBOX_USB_OR_COM_2=false\n"
-                            "CHECKBOX_USB_OR_COM_3=true\nCHECKBOX_COM_TNVD=" + benchLine.toUtf8() +
-                                "\nCHECKBOX_COM_CPTESTER=" + testerLine.toUtf8() + "\n");
-    MainWindow window;
-    window.show();
     CPTester& tester = *window.cptesterPanel();
     Tnvd& bench = *window.tnvdPanel();
     if (!QTest::qWaitFor([&] { return tester.dataValid && bench.dataValid; }, kWaitMs))
@@ -164,6 +226,22 @@ int runExitChild(const QString& ending, const QString& drive, const QString& ben
     const int rail = drive == QLatin1String("run") ? 1600 : 1000;
     if (!QTest::qWaitFor([&] { return bench.status().rpm > 0 && tester.status().railPressure >= rail; }, kWaitMs))
         return 5;
+    return 0;
+}
+
+// Korvane as main() runs it, its bench and CP tester on the serial lines
+// given: the stand is driven (`drive` "run": a test plan measuring; "hand":
+// by hand), then the window is closed (`ending` "close": as its close
+// button does; "exit": File > Exit). Returns what main() returns.
+int runExitChild(const QString& ending, const QString& drive, const QString& benchLine, const QString& testerLine)
+{
+    installSeams();
+    StandFolder dir;
+    dir.write("config.ini", serialStandConfig(benchLine, testerLine));
+    MainWindow window;
+    window.show();
+    if (const int notDriven = driveStand(window, drive))
+        return notDriven;
 
     QTimer::singleShot(0, &window, [&window, ending] {
         if (ending == QLatin1String("exit"))
@@ -196,61 +274,192 @@ ChildRun runChild(const QStringList& arguments)
     return run;
 }
 
+// ---- the system ending the program -----------------------------------------------
+
+// What an ended child says once the stand is driven: it may be ended now.
+constexpr char kDrivenMarker[] = "<<the stand is driven>>";
+
+// Runs `act` on the main window once the event loop runs.
+void whenTheWindowRuns(const std::function<void(MainWindow&)>& act)
+{
+    QTimer::singleShot(0, qApp, [act] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* window = qobject_cast<MainWindow*>(widget)) {
+                act(*window);
+                return;
+            }
+        }
+        whenTheWindowRuns(act);
+    });
+}
+
+void sayDriven()
+{
+    std::printf("%s\n", kDrivenMarker);
+    std::fflush(stdout);
+}
+
+// The output and the debug log go on into a pipe whose reader has gone, as
+// when the terminal's Ctrl+C has ended the reader of `korvane | tee log` too.
+void loseTheLogReader()
+{
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+        return;
+    ::close(pipeEnds[0]);
+    ::dup2(pipeEnds[1], STDOUT_FILENO);
+    ::dup2(pipeEnds[1], STDERR_FILENO);
+    ::close(pipeEnds[1]);
+}
+
+// Korvane as main() runs it (runMainWindow) in the application folder
+// `folder`. Once the stand is driven (`drive` as for runExitChild) and, with
+// `dialog` ("settings": "Settings > Configuration", a dialog of the
+// window's; "calibration": "Settings > CP TESTER", one of a panel's;
+// "print": "File > Print", one with no parent; "-": none), while
+// that dialog is open over it, it says so; what ends it then is the test's:
+// a signal, or its X display taken away.
+// With `again` a signal number, that signal comes once more while the
+// window is being destroyed and its panels save their settings. With
+// `logReaderGone`, nobody reads its output from then on.
+int runEndChild(const QString& drive, const QString& dialog, int again, bool logReaderGone, const QString& folder)
+{
+    // As from a terminal, however the tests themselves were started.
+    for (int number : {SIGTERM, SIGHUP, SIGINT})
+        std::signal(number, SIG_DFL);
+    installSeams();
+    setAppDir(folder);
+    whenTheWindowRuns([drive, dialog, again, logReaderGone](MainWindow& window) {
+        if (const int notDriven = driveStand(window, drive)) {
+            QCoreApplication::exit(notDriven);
+            return;
+        }
+        if (again)
+            QObject::connect(window.tnvdPanel(), &QObject::destroyed, [again] { std::raise(again); });
+        if (dialog == QLatin1String("-")) {
+            sayDriven();
+            if (logReaderGone)
+                loseTheLogReader();
+            return;
+        }
+        const ModalHook shown = whenModalShown([](QWidget*) { sayDriven(); });
+        if (dialog == QLatin1String("print"))
+            menuAction(window, 0, 2)->trigger();
+        else if (dialog == QLatin1String("calibration"))
+            menuAction(window, 1, 2)->trigger();
+        else
+            menuAction(window, 1, 3)->trigger();
+    });
+    return runMainWindow();
+}
+
+// Runs an ended child with `arguments` in `environment`, and `end`s it once
+// it says the stand is driven.
+ChildRun runEndedChild(const QStringList& arguments, const std::function<void(QProcess&)>& end,
+                       const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+{
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), QStringList{"--end-child"} + arguments);
+    QByteArray output;
+    const QDeadlineTimer deadline(180000);
+    while (!output.contains(kDrivenMarker) && child.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        child.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+        output += child.readAll();
+    }
+    if (output.contains(kDrivenMarker))
+        end(child);
+    if (!child.waitForFinished(180000)) {
+        child.kill();
+        child.waitForFinished();
+    }
+    output += child.readAll();
+    ChildRun run;
+    run.exitCode = child.exitCode();
+    run.status = child.exitStatus();
+    run.output = QString::fromLocal8Bit(output);
+    if (!output.contains(kDrivenMarker))
+        run.output.prepend(QStringLiteral("[the child never said the stand was driven]\n"));
+    return run;
+}
+
+// An X server of the test's own, on a display number it picks itself.
+class OwnXServer {
+public:
+    ~OwnXServer() { stop(); }
+
+    bool start()
+    {
+        m_server.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"});
+        QByteArray said;
+        const QDeadlineTimer deadline(kWaitMs);
+        while (!said.contains('\n') && m_server.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+            m_server.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+            said += m_server.readAllStandardOutput();
+        }
+        bool isNumber = false;
+        const int number = said.trimmed().toInt(&isNumber);
+        if (!isNumber)
+            return false;
+        m_display = QLatin1Char(':') + QString::number(number);
+        return true;
+    }
+    QString display() const { return m_display; }
+    QString errorText() { return m_server.errorString() + QLatin1Char('\n') + m_server.readAllStandardError(); }
+
+    // Ends the server: its clients' connections break.
+    void stop()
+    {
+        if (m_server.state() == QProcess::NotRunning)
+            return;
+        m_server.terminate();
+        if (!m_server.waitForFinished(kWaitMs)) {
+            m_server.kill();
+            m_server.waitForFinished();
+        }
+    }
+
+private:
+    QProcess m_server;
+    QString m_display;
+};
+
+// The environment of a child on `display` under Qt's X11 platform. The
+// address sanitizer's strict string checks report a false fault inside the
+// keyboard library the X11 platform loads: they are left out there.
+QProcessEnvironment x11Environment(const QString& display)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    QStringList sanitizer =
+        environment.value(QStringLiteral("ASAN_OPTIONS")).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    sanitizer.erase(std::remove_if(sanitizer.begin(), sanitizer.end(),
+                                   [](const QString& option) { return option.startsWith("strict_string_checks="); }),
+                    sanitizer.end());
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), sanitizer.join(QLatin1Char(':')));
+    return environment;
+}
+
 // ---- the program ending at once ------------------------------------------------------
-
-// The boards of the serial tests: a bench that takes its set speed at once,
-// a CP tester whose pump turns, so its rail shows pressure and takes its
-// set point at once.
-std::unique_ptr<sim::Board> benchBoard()
-{
-    auto board = std::make_unique<sim::TnvdBoard>();
-    board->setInput("rpmRate", 1e9);
-    return board;
-}
-
-std::unique_ptr<sim::Board> testerBoard()
-{
-    auto board = std::make_unique<sim::CPTesterBoard>();
-    board->setInput("lag", 0);
-    board->setInput("ripple", 0);
-    board->setInput("rpm", 1500);
-    board->setInput("baseline", 100);
-    return board;
-}
 
 // The main window in this process with the bench and the CP tester on
 // serial lines, polling on their own timers as in the program.
-struct SerialStand {
+struct SerialDesk {
     StandFolder dir;
     // An empty USB stand: a link moved onto USB finds no board there.
     SimStand usb{dir};
-    sim::SerialPeer benchLine{benchBoard()};
-    sim::SerialPeer testerLine{testerBoard()};
+    SerialStand lines;
     std::unique_ptr<MainWindow> window;
 
     bool start()
     {
-        if (!usb.isValid() || !benchLine.start() || !testerLine.start())
+        if (!usb.isValid() || !lines.start())
             return false;
-        dir.write("config.ini", "[TNVD]\nCHECKBOX_USB_OR_COM_1=true\nCHECKBOX_USB_OR_COM_2=false\n"
-                                "CHECKBOX_USB_OR_COM_3=true\nCHECKBOX_COM_TNVD="
-                                    + QByteArray::fromStdString(benchLine.slavePath())
-                                    + "\nCHECKBOX_COM_CPTESTER=" + QByteArray::fromStdString(testerLine.slavePath())
-                                    + "\n");
+        dir.write("config.ini", serialStandConfig(lines.benchLine(), lines.testerLine()));
         window = std::make_unique<MainWindow>();
-        CPTester& tester = *window->cptesterPanel();
-        Tnvd& bench = *window->tnvdPanel();
-        return QTest::qWaitFor([&] { return tester.dataValid && bench.dataValid; }, kWaitMs);
-    }
-
-    // Driven by hand until the boards' own answers show it.
-    bool driveByHand()
-    {
-        ::driveByHand(*window->cptesterPanel());
-        const Tnvd& bench = *window->tnvdPanel();
-        const CPTester& tester = *window->cptesterPanel();
-        return QTest::qWaitFor(
-            [&] { return bench.status().rpm > 0 && tester.status().railPressure >= 1000; }, kWaitMs);
+        return driveStand(*window, QStringLiteral("hand")) == 0;
     }
 };
 
@@ -320,37 +529,13 @@ private slots:
     {
         QFETCH(QString, ending);
         QFETCH(QString, drive);
-        auto benchBoard = std::make_unique<sim::TnvdBoard>();
-        benchBoard->setInput("rpmRate", 1e9);
-        auto testerBoard = std::make_unique<sim::CPTesterBoard>();
-        testerBoard->setInput("lag", 0);
-        testerBoard->setInput("ripple", 0);
-        // The pump turns: the rail shows pressure at once and takes its set point.
-        testerBoard->setInput("rpm", 1500);
-        testerBoard->setInput("baseline", 100);
-        sim::SerialPeer benchLine(std::move(benchBoard));
-        sim::SerialPeer testerLine(std::move(testerBoard));
-        QVERIFY(benchLine.start() && testerLine.start());
+        SerialStand stand;
+        QVERIFY(stand.start());
 
-        const ChildRun run = runChild({ending, drive, QString::fromStdString(benchLine.slavePath()),
-                                       QString::fromStdString(testerLine.slavePath())});
+        const ChildRun run = runChild({ending, drive, stand.benchLine(), stand.testerLine()});
         QVERIFY2(run.status == QProcess::NormalExit && run.exitCode == 0,
                  qPrintable(QStringLiteral("exit %1\n").arg(run.exitCode) + run.output));
-
-        const QList<QByteArray> benchRequests = payloads(benchLine);
-        const QList<QByteArray> testerRequests = payloads(testerLine);
-        QVERIFY(!benchRequests.isEmpty() && !testerRequests.isEmpty());
-        // Driven before the end...
-        const int rail = drive == QLatin1String("run") ? 1600 : 1000;
-        QVERIFY(std::any_of(benchRequests.begin(), benchRequests.end(), [&drive](const QByteArray& r) {
-            return r.at(0) == 1 && word(r, 2) == 1500 && (drive != QLatin1String("hand") || word(r, 12) == 400);
-        }));
-        QVERIFY(std::any_of(testerRequests.begin(), testerRequests.end(), [rail](const QByteArray& r) {
-            return word(r, 0) == rail && word(r, 12) == 125 && word(r, 6) == 1000;
-        }));
-        // ...and at rest in the last request each board received.
-        QCOMPARE(benchDrive(benchRequests.last()).toHex(' '), kBenchAtRest.toHex(' '));
-        QCOMPARE(testerDrive(testerRequests.last()).toHex(' '), QByteArray(22, '\0').toHex(' '));
+        verifyDrivenThenAtRest(stand, drive);
     }
 
     // The reflash command and the bench's settings command end the program
@@ -418,11 +603,10 @@ private slots:
     void theBenchsSettingsWithAChangedLink()
     {
         QFETCH(QString, change);
-        SerialStand stand;
-        QVERIFY(stand.start());
-        sim::SerialPeer otherLine(testerBoard());
+        SerialDesk desk;
+        QVERIFY(desk.start());
+        sim::SerialPeer otherLine(SerialStand::testerBoard());
         QVERIFY(otherLine.start());
-        QVERIFY(stand.driveByHand());
 
         const ModalHook edit = whenModal<Connection>([&](Connection* dialog) {
             if (change == QLatin1String("bench to USB")) {
@@ -437,24 +621,25 @@ private slots:
             }
             dialog->close();
         });
-        menuAction(*stand.window, 1, 0)->trigger();
+        LogCapture log;
+        menuAction(*desk.window, 1, 0)->trigger();
         QCOMPARE(exitCodes(), QList<int>{0});
 
         // Each board's last request, on the line it was driven on, is at rest.
-        QVERIFY(QTest::qWaitFor([&] { return stand.testerLine.answered() == stand.testerLine.frameCount(); }));
-        const QList<QByteArray> bench = payloads(stand.benchLine);
-        const QList<QByteArray> tester = payloads(stand.testerLine);
+        sim::SerialPeer& testerLine = desk.lines.tester;
+        QVERIFY(QTest::qWaitFor([&] { return testerLine.answered() == testerLine.frameCount(); }));
+        const QList<QByteArray> bench = payloads(desk.lines.bench);
+        const QList<QByteArray> tester = payloads(testerLine);
         QCOMPARE(benchDrive(bench.last()).toHex(' '), kBenchAtRest.toHex(' '));
         QCOMPARE(testerDrive(tester.last()).toHex(' '), QByteArray(22, '\0').toHex(' '));
         // The change did take: the moved link went where it was pointed.
         if (change == QLatin1String("bench to USB"))
-            QVERIFY(!stand.window->tnvdPanel()->connection()->isSerialLinkOpen());
+            QVERIFY(!desk.window->tnvdPanel()->connection()->isSerialLinkOpen());
         else
             QVERIFY(QTest::qWaitFor([&] { return otherLine.frameCount() > 0; }, kWaitMs));
-        QVERIFY(boxes().shown.size() > 0);
-        QVERIFY(std::none_of(boxes().shown.begin(), boxes().shown.end(), [](const ShownBox& box) {
-            return box.request.text.contains(QLatin1String("may still be driving"));
-        }));
+        // Both answered their last request: nobody is told otherwise.
+        QVERIFY2(!log.lines().join('\n').contains(QLatin1String("may still be driving")),
+                 qPrintable(log.lines().join('\n')));
     }
 
     // A USB bench pulled out while its motor runs: its panel shows it gone
@@ -507,6 +692,90 @@ private slots:
         // The CP tester, on its link all along, rests as ever.
         QCOMPARE(testerDrive(stand.lastTester()).toHex(' '), QByteArray(22, '\0').toHex(' '));
     }
+
+    // SIGTERM, SIGHUP and SIGINT (shutdown, logout, Ctrl+C) while the stand
+    // is driven, also with a dialog open over it or with a second signal
+    // while the window goes: the child ends as File > Exit ends it, with
+    // status 0, the boards at rest and the panels' settings saved.
+    void theSystemsEndSignalsLeaveTheStandAtRest_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("drive");
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<int>("again");
+        QTest::addColumn<bool>("logReaderGone");
+        QTest::newRow("SIGTERM, a run measuring") << int(SIGTERM) << "run" << "-" << 0 << false;
+        QTest::newRow("SIGHUP, driven by hand") << int(SIGHUP) << "hand" << "-" << 0 << false;
+        QTest::newRow("SIGINT, driven by hand") << int(SIGINT) << "hand" << "-" << 0 << false;
+        QTest::newRow("SIGTERM, driven by hand, File > Print open") << int(SIGTERM) << "hand" << "print" << 0 << false;
+        QTest::newRow("SIGINT, a run measuring, Settings > Configuration open")
+            << int(SIGINT) << "run" << "settings" << 0 << false;
+        QTest::newRow("SIGTERM, driven by hand, Settings > CP TESTER open")
+            << int(SIGTERM) << "hand" << "calibration" << 0 << false;
+        QTest::newRow("SIGHUP, and again as the window goes") << int(SIGHUP) << "hand" << "-" << int(SIGHUP) << false;
+        // Ctrl+C ends the pipe's reader too (korvane | tee log): the debug
+        // log of the close goes into a pipe nobody reads.
+        QTest::newRow("SIGINT, the log's reader gone") << int(SIGINT) << "run" << "-" << 0 << true;
+    }
+    void theSystemsEndSignalsLeaveTheStandAtRest()
+    {
+        QFETCH(int, number);
+        QFETCH(QString, drive);
+        QFETCH(QString, dialog);
+        QFETCH(int, again);
+        QFETCH(bool, logReaderGone);
+        SerialStand stand;
+        QVERIFY(stand.start());
+        StandFolder dir;
+        dir.write("config.ini", serialStandConfig(stand.benchLine(), stand.testerLine()));
+
+        const auto sendSignal = [number](QProcess& child) {
+            // Never 0: that would signal this whole process group.
+            if (child.processId() > 0)
+                ::kill(pid_t(child.processId()), number);
+        };
+        const QString log = logReaderGone ? "gone" : "-";
+        const ChildRun run = runEndedChild({drive, dialog, QString::number(again), log, dir.path()}, sendSignal);
+        QVERIFY2(run.status == QProcess::NormalExit && run.exitCode == 0,
+                 qPrintable(QStringLiteral("exit %1\n").arg(run.exitCode) + run.output));
+        verifyDrivenThenAtRest(stand, drive);
+        if (QTest::currentTestFailed())
+            return;
+        // Each panel saved its settings group as the window went.
+        QSettings config(dir.filePath("config.ini"), QSettings::IniFormat);
+        for (const char* key : {"TNVD/CHECKBOX_ANGLE_ON", "CPFM/FLOW1_IMP", "CPTESTER/CHECKBOX_ANGL_ON"})
+            QVERIFY2(config.contains(QLatin1String(key)), key);
+        QCOMPARE(config.value("TNVD/CHECKBOX_COM_TNVD").toString(), stand.benchLine());
+    }
+
+    // The X display goes while the stand is driven: Qt's X11 platform ends
+    // the process with exit(1), and the boards get their last requests
+    // before it ends.
+    void theLostDisplayLeavesTheStandAtRest_data()
+    {
+        QTest::addColumn<QString>("drive");
+        QTest::newRow("a run measuring") << "run";
+        QTest::newRow("driven by hand") << "hand";
+    }
+    void theLostDisplayLeavesTheStandAtRest()
+    {
+        QFETCH(QString, drive);
+        SerialStand stand;
+        QVERIFY(stand.start());
+        StandFolder dir;
+        dir.write("config.ini", serialStandConfig(stand.benchLine(), stand.testerLine()));
+        OwnXServer server;
+        QVERIFY2(server.start(), qPrintable(server.errorText()));
+
+        const ChildRun run = runEndedChild({drive, "-", "0", "-", dir.path()}, [&server](QProcess&) { server.stop(); },
+                                           x11Environment(server.display()));
+        QVERIFY2(run.status == QProcess::NormalExit && run.exitCode == 1,
+                 qPrintable(QStringLiteral("exit %1\n").arg(run.exitCode) + run.output));
+        // Ended by the lost display (Qt's own line, or Xlib's).
+        QVERIFY2(run.output.contains(QRegularExpression("X11 connection broke|XIO: +fatal IO error")),
+                 qPrintable(run.output));
+        verifyDrivenThenAtRest(stand, drive);
+    }
 };
 
 int main(int argc, char** argv)
@@ -516,6 +785,9 @@ int main(int argc, char** argv)
     if (argc == 6 && QByteArray(argv[1]) == "--exit-child")
         return runExitChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
                             QString::fromLocal8Bit(argv[4]), QString::fromLocal8Bit(argv[5]));
+    if (argc == 7 && QByteArray(argv[1]) == "--end-child")
+        return runEndChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), std::atoi(argv[4]),
+                           QByteArray(argv[5]) == "gone", QString::fromLocal8Bit(argv[6]));
     korvanetest::installSeams();
     TestShutdown tc;
     QTEST_SET_MAIN_SOURCE_PATH
