@@ -165,6 +165,19 @@ struct Desk {
     }
 
     QString pick(const LanguageText& text) const { return text.pick(cp->languageCode()); }
+
+    // The report's question "Print result?" answered with `answer`; every
+    // other box as the script answers it (Ok: start, go on, end the run at
+    // an error).
+    void answerThePrintQuestion(int answer) const
+    {
+        const QString question = pick(RunTexts::printQuestion);
+        boxes().decide = [question, answer](const ShownBox& box) -> std::optional<int> {
+            if (box.request.title == question)
+                return answer;
+            return std::nullopt;
+        };
+    }
 };
 
 // The bench's motor: run (byte 0) and speed set point (bytes 2, 3).
@@ -268,12 +281,7 @@ private slots:
                 if (desk.cp->testRun().runRow == 1)
                     desk.stand->setInput(desk.tester, "railShortfall", 300);
             };
-        const QString question = desk.pick(RunTexts::printQuestion);
-        boxes().decide = [&](const ShownBox& box) -> std::optional<int> {
-            if (box.request.title == question)
-                return QMessageBox::Yes;
-            return std::nullopt;   // Ok: start, go on, end the run at an error
-        };
+        desk.answerThePrintQuestion(QMessageBox::Yes);
         QSignalSpy benchStarts(&p, &CPTester::cpt_start);
         desk.click("pushButton_start_tp");
         desk.clock->runToEnd();
@@ -509,12 +517,7 @@ private slots:
         Desk desk;
         QVERIFY2(desk.isValid(), qPrintable(desk.stand->errorString()));
         CPTester& p = *desk.cp;
-        const QString question = desk.pick(RunTexts::printQuestion);
-        boxes().decide = [question](const ShownBox& box) -> std::optional<int> {
-            if (box.request.title == question)
-                return QMessageBox::No;
-            return std::nullopt;
-        };
+        desk.answerThePrintQuestion(QMessageBox::No);
         QVERIFY(desk.runIntoMeasuring(longStep()));
         verifyDriving(desk);
 
@@ -569,12 +572,7 @@ private slots:
                 }
             }
         };
-        const QString question = desk.pick(RunTexts::printQuestion);
-        boxes().decide = [question](const ShownBox& box) -> std::optional<int> {
-            if (box.request.title == question)
-                return QMessageBox::No;
-            return std::nullopt;
-        };
+        desk.answerThePrintQuestion(QMessageBox::No);
         QVERIFY(desk.runIntoMeasuring({customStep("short", 1, 3, {{117, "PUMP3"}, {118, "R"}})}));
         QVERIFY(desk.cp->testRun().stepReadsFlows());
         desk.clock->runToEnd();
@@ -584,6 +582,8 @@ private slots:
             if (box.request.title == QLatin1String("Error"))
                 errors << box.request.text;
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
+        // The run went through to its report's question.
+        const QString question = desk.pick(RunTexts::printQuestion);
         QVERIFY(std::any_of(boxes().shown.begin(), boxes().shown.end(),
                             [&](const ShownBox& box) { return box.request.title == question; }));
     }
@@ -608,12 +608,7 @@ private slots:
         CPTester& p = *desk.cp;
         // "Потеряна связь: " on the Russian panel.
         const QString error = desk.pick(RunTexts::linkLostPrefix) + board;
-        const QString question = desk.pick(RunTexts::printQuestion);
-        boxes().decide = [question](const ShownBox& box) -> std::optional<int> {
-            if (box.request.title == question)
-                return QMessageBox::Yes;
-            return std::nullopt;
-        };
+        desk.answerThePrintQuestion(QMessageBox::Yes);
         QVERIFY(desk.runIntoMeasuring(longStep()));
         verifyDriving(desk);
         const StepResult before = p.testRun().results.at(0);
