@@ -212,6 +212,10 @@ bool DevicePanel::isLinkUp() const
 
 bool DevicePanel::sendLastRequest()
 {
+    // A port whose far end went away is taken down as its loss would take
+    // it, before it is opened anew here: the panel must not go on polling a
+    // link this closes again.
+    serialLinkLost();
     const bool linkUp = isLinkUp();
     if (!linkUp && !m_boardMayDrive)
         return true;
