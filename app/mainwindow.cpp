@@ -4,10 +4,12 @@
 #include "app/print.h"
 #include "app/settingsforall.h"
 
+#include "base/configfile.h"
 #include "base/inifile.h"
 #include "base/messagebox.h"
 #include "base/platform.h"
 #include "base/seams.h"
+#include "base/wholefile.h"
 #include "base/windowtexts.h"
 #include "base/textfile.h"
 #include "cpfm/cpfm.h"
@@ -27,7 +29,6 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSaveFile>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleFactory>
@@ -71,26 +72,12 @@ struct MainWindowTexts {
     Texts aboutTip{"Application info", "Информация о приложении", "Informzione dell'applicazione"};
     Texts flasherFailed{"Cannot start the flasher:\n%1", "Не могу запустить программу прошивки:\n%1",
                         "Impossibile avviare il programma di aggiornamento:\n%1"};
-    // A config.ini Korvane would not read back once it saved into it.
-    Texts configTitle{"Configuration", "Конфигурация", "Configurazione"};
-    Texts configKeptAside{"The configuration file %1 cannot be read. It is kept as %2; "
-                          "a new %1 with the default settings takes its place.",
-                          "Файл конфигурации %1 не читается. Он сохранён как %2; "
-                          "его место занимает новый %1 с настройками по умолчанию.",
-                          "Il file di configurazione %1 non è leggibile. È conservato come %2; "
-                          "al suo posto c'è un nuovo %1 con le impostazioni predefinite."};
     // A board whose last request went unanswered as Korvane ends.
     Texts standNotAtRestTitle{"Stand not at rest", "Стенд не остановлен", "Banco non fermo"};
     Texts standNotAtRest{"The last request did not reach %1: it may still be driving. Switch it off at the stand.",
                          "Последний запрос не дошёл до %1: он может продолжать работу. Выключите его на стенде.",
                          "L'ultima richiesta non ha raggiunto %1: potrebbe essere ancora in funzione. "
                          "Spegnerlo sul banco."};
-    Texts configNotKeptAside{"The configuration file %1 cannot be read and could not be renamed to %2: "
-                             "the settings of this session will not be saved.",
-                             "Файл конфигурации %1 не читается и не может быть переименован в %2: "
-                             "настройки этого сеанса не будут сохранены.",
-                             "Il file di configurazione %1 non è leggibile e non può essere rinominato in %2: "
-                             "le impostazioni di questa sessione non saranno salvate."};
 };
 
 const MainWindowTexts kTexts;
@@ -472,15 +459,14 @@ void MainWindow::keepUnreadableConfigAside()
     const IniKeptAside aside = keepAsideIfNotRewritable(path);
     if (!aside.needed)
         return;
-    const QString name = QFileInfo(path).fileName();
-    const QString asideName = QFileInfo(aside.asidePath).fileName();
-    const Texts& text = aside.moved ? kTexts.configKeptAside : kTexts.configNotKeptAside;
-    msg::warning(nullptr, kTexts.configTitle.pick(m_language), text.pick(m_language).arg(name, asideName));
+    tellConfigKeptAside(path, aside, m_language);
     if (!aside.moved)
         return;
-    QSaveFile fresh(path);
-    if (!fresh.open(QIODevice::WriteOnly) || !fresh.commit())
-        logLine(QStringLiteral("[Warn] ") + path + QStringLiteral(" not written: ") + fresh.errorString());
+    QString reason;
+    if (!writeWholeFile(path, QByteArray(), &reason)) {
+        logLine(QStringLiteral("[Warn] ") + path + QStringLiteral(" not written: ") + reason);
+        tellConfigNotWritten(path, reason);
+    }
 }
 
 void MainWindow::createPanels()

@@ -1,6 +1,7 @@
 #include "app/settingsforall.h"
 #include "ui_settingsforall.h"
 
+#include "base/configfile.h"
 #include "base/inifile.h"
 #include "base/messagebox.h"
 #include "base/seams.h"
@@ -85,7 +86,7 @@ void SettingsForAll::readConfig()
 
 void SettingsForAll::saveLanguage()
 {
-    saveIniGroup(configPath(), kGroup, {{kLanguageKey, language}});
+    saveConfigGroup(configPath(), kGroup, {{kLanguageKey, language}});
 }
 
 void SettingsForAll::on_buttonBox_clicked(QAbstractButton*)
@@ -94,7 +95,7 @@ void SettingsForAll::on_buttonBox_clicked(QAbstractButton*)
     cpfmWindowOn = ui->checkBox_cp_fm->isChecked();
     cptesterWindowOn = ui->checkBox_cp_tester->isChecked();
 
-    saveIniGroup(configPath(), kGroup,
+    saveConfigGroup(configPath(), kGroup,
                  {{kTnvdKey, tnvdWindowOn},
                   {kCpTesterKey, cptesterWindowOn},
                   {kCpFmKey, cpfmWindowOn},

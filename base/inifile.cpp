@@ -1,12 +1,16 @@
 #include "base/inifile.h"
 
 #include "base/log.h"
+#include "base/wholefile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QTemporaryFile>
+#include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -47,21 +51,107 @@ std::optional<QByteArray> fileBytes(const QString& path)
     return file.readAll();
 }
 
-// The text QSettings writes for an INI file holding `original` once
-// `values` are put into `group`. Every key of `original` is set again to
-// what it holds, so the text is QSettings' own rewrite of the whole file
-// whichever keys a save touches. Made in a scratch file of the temporary
-// folder; nothing when that cannot be made. Call only for an `original`
-// that passed mayHoldStoredObject: its values are read here.
-std::optional<QByteArray> rewrittenText(const QByteArray& original, const QString& group, const IniValues& values)
-{
-    QTemporaryFile scratch(QDir::tempPath() + QStringLiteral("/korvane-ini-XXXXXX.ini"));
-    if (!scratch.open() || scratch.write(original) != original.size() || !scratch.flush())
-        return std::nullopt;
-    const QString name = scratch.fileName();
-    scratch.close();
+// A file of the temporary folder holding given bytes, removed with the
+// object.
+class ScratchIni {
+public:
+    // Nothing when the bytes could not all be written.
+    static std::unique_ptr<ScratchIni> holding(const QByteArray& bytes)
     {
-        QSettings ini(name, QSettings::IniFormat);
+        std::unique_ptr<ScratchIni> scratch(new ScratchIni);
+        if (!scratch->m_file.open() || !writeAndFlush(scratch->m_file, bytes))
+            return nullptr;
+        scratch->m_file.close();
+        return scratch;
+    }
+    QString path() const { return m_file.fileName(); }
+
+private:
+    ScratchIni() : m_file(QDir::tempPath() + QStringLiteral("/korvane-ini-XXXXXX.ini")) {}
+    QTemporaryFile m_file;
+};
+
+// The line end QSettings writes.
+#ifdef Q_OS_WIN
+const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
+#else
+const QByteArray kLineEnd = QByteArrayLiteral("\n");
+#endif
+
+// The last group of a rewrite, there only to show that the text reached
+// the disk whole. QSettings, too, commits its file without looking at the
+// flush, so a full disk leaves the text cut short and QSettings reporting
+// success. It writes the groups in the order of their names, and no name
+// comes after one made of more of the last character there is than any key
+// begins with (slashes aside: QSettings drops those in front of a key); a
+// group so named, holding a number no file holds, ends the text exactly
+// when the text is whole.
+struct EndMark {
+    QString group;
+    QString number;
+
+    static EndMark after(const QStringList& keys)
+    {
+        int longestRun = 0;
+        for (const QString& key : keys)
+            longestRun = std::max(longestRun, leadingLastCharacters(key));
+        return {QString(longestRun + 1, kLastCharacter),
+                QString::number(QRandomGenerator::global()->generate64(), 16)};
+    }
+    QString key() const { return group + QStringLiteral("/KORVANE_WHOLE"); }
+
+    // The text without the mark's group; nothing when the mark does not end
+    // it, cut short.
+    std::optional<QByteArray> strippedFrom(const QByteArray& text) const
+    {
+        const QByteArray tail = "]" + kLineEnd + "KORVANE_WHOLE=" + number.toLatin1() + kLineEnd;
+        if (!text.endsWith(tail))
+            return std::nullopt;
+        // The group's heading: the last line before the tail, after the
+        // empty line that parts it from the group before.
+        const int heading = text.lastIndexOf(kLineEnd + '[', text.size() - tail.size());
+        if (heading >= 0)
+            return text.left(heading);
+        return text.startsWith('[') ? std::optional<QByteArray>(QByteArray()) : std::nullopt;
+    }
+
+private:
+    static constexpr QChar kLastCharacter = QChar(0xFFFF);
+
+    static int leadingLastCharacters(const QString& key)
+    {
+        int at = 0;
+        while (at < key.size() && key.at(at) == QLatin1Char('/'))
+            ++at;
+        const int start = at;
+        while (at < key.size() && key.at(at) == kLastCharacter)
+            ++at;
+        return at - start;
+    }
+};
+
+// What became of a rewrite made apart from the file.
+struct Rewrite {
+    enum Outcome { Made, NoScratchFile, CutShort };
+    Outcome outcome = NoScratchFile;
+    QByteArray text;   // when made
+};
+
+// The text QSettings writes for a file holding `original` once `values`
+// are put into `group`. Every key of `original` is set again to what it
+// holds, so the text is QSettings' own rewrite of the whole file whichever
+// keys a save touches; the end mark is a change too, so even a file without
+// a key QSettings can set (none, or only nameless ones) is written anew, as
+// a save would write it. Made in a scratch file. Call only for an
+// `original` that passed mayHoldStoredObject: its values are read here.
+Rewrite rewrite(const QByteArray& original, const QString& group, const IniValues& values)
+{
+    const std::unique_ptr<ScratchIni> scratch = ScratchIni::holding(original);
+    if (!scratch)
+        return {};
+    EndMark mark;
+    {
+        QSettings ini(scratch->path(), QSettings::IniFormat);
         ini.setIniCodec("UTF-8");
         const QStringList keys = ini.allKeys();
         for (const QString& key : keys)
@@ -70,23 +160,55 @@ std::optional<QByteArray> rewrittenText(const QByteArray& original, const QStrin
         for (const IniValue& v : values)
             ini.setValue(v.key, v.value);
         ini.endGroup();
+        mark = EndMark::after(keys);
+        ini.setValue(mark.key(), mark.number);
         ini.sync();
         // A format error only says some line of `original` was not taken.
         if (ini.status() == QSettings::AccessError)
-            return std::nullopt;
+            return {};
     }
-    return fileBytes(name);
+    const std::optional<QByteArray> text = fileBytes(scratch->path());
+    if (!text)
+        return {};
+    const std::optional<QByteArray> whole = mark.strippedFrom(*text);
+    if (!whole)
+        return {Rewrite::CutShort, QByteArray()};
+    return {Rewrite::Made, *whole};
 }
 
 // Whether a file holding `text` is read, and read again once rewritten.
-// When the rewrite cannot be tried, the file counts as rewritable: the
-// save that follows tries again and says why it failed.
+// When the rewrite cannot be tried, or comes out cut short, the file counts
+// as rewritable: the save that follows tries again and says why it failed.
 bool textRewritable(const QByteArray& text)
 {
     if (mayHoldStoredObject(text))
         return false;
-    const std::optional<QByteArray> rewritten = rewrittenText(text, QString(), {});
-    return !rewritten || !mayHoldStoredObject(*rewritten);
+    const Rewrite rewritten = rewrite(text, QString(), {});
+    return rewritten.outcome != Rewrite::Made || !mayHoldStoredObject(rewritten.text);
+}
+
+// The text of a save into a file holding `original`, whole and reading
+// back: NoError with `text` set, or the status and why not.
+QSettings::Status checkedRewrite(const QByteArray& original, const QString& group, const IniValues& values,
+                                 QByteArray& text, QString& reason)
+{
+    const Rewrite rewritten = rewrite(original, group, values);
+    switch (rewritten.outcome) {
+    case Rewrite::NoScratchFile:
+        reason = QStringLiteral("no scratch file could be written in ") + QDir::tempPath();
+        return QSettings::AccessError;
+    case Rewrite::CutShort:
+        reason = QStringLiteral("the settings could not be written whole (is the disk full?)");
+        return QSettings::AccessError;
+    case Rewrite::Made:
+        break;
+    }
+    if (mayHoldStoredObject(rewritten.text)) {
+        reason = QStringLiteral("it would not read back");
+        return QSettings::FormatError;
+    }
+    text = rewritten.text;
+    return QSettings::NoError;
 }
 
 IniKeptAside keepAside(const QString& path)
@@ -139,36 +261,55 @@ IniKeptAside keepAsideIfNotRewritable(const QString& path)
     return keepAside(path);
 }
 
-QSettings::Status saveIniGroup(const QString& path, const QString& group, const IniValues& values)
+QSettings::Status saveIniGroup(const QString& path, const QString& group, const IniValues& values,
+                               IniSaveReport* report)
 {
+    IniSaveReport unused;
+    IniSaveReport& out = report ? *report : unused;
+    out = IniSaveReport();
+    const auto fail = [&](QSettings::Status status, const QString& reason) {
+        warn(path + QStringLiteral(" not written: ") + reason);
+        out.reason = reason;
+        return status;
+    };
+
     const QFileInfo info(path);
-    QByteArray original;
-    if (info.exists() || info.isSymLink()) {
-        const std::optional<QByteArray> text = info.isFile() ? fileBytes(path) : std::nullopt;
-        if (!text) {
-            warn(path + QStringLiteral(" not written: it cannot be opened"));
-            return QSettings::AccessError;
-        }
-        original = *text;
-        if (!textRewritable(original)) {
-            if (!keepAside(path).moved)
-                return QSettings::AccessError;
-            original.clear();
-        }
+    const bool fileThere = info.exists() || info.isSymLink();
+    const std::optional<QByteArray> original = !fileThere ? QByteArray()
+                                               : info.isFile() ? fileBytes(path)
+                                                               : std::nullopt;
+    if (!original)
+        return fail(QSettings::AccessError, QStringLiteral("it cannot be opened"));
+
+    // The file there goes aside when a start would put it there, or when
+    // the text of this save, the values put into it, would not read back
+    // as meant while a fresh file's would.
+    bool asideFirst = !textRewritable(*original);
+    QByteArray text;
+    QString reason;
+    QSettings::Status status
+        = asideFirst ? QSettings::FormatError : checkedRewrite(*original, group, values, text, reason);
+    if (status == QSettings::FormatError && fileThere) {
+        status = checkedRewrite(QByteArray(), group, values, text, reason);
+        asideFirst = status == QSettings::NoError;
     }
-    const std::optional<QByteArray> text = rewrittenText(original, group, values);
-    if (!text) {
-        warn(path + QStringLiteral(" not written: no scratch file in ") + QDir::tempPath());
-        return QSettings::AccessError;
+    if (status != QSettings::NoError)
+        return fail(status, reason);
+
+    // Written out in full before the old file is touched, so a full disk
+    // leaves it where and as it was.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !writeAndFlush(file, text))
+        return fail(QSettings::AccessError, file.errorString());
+    if (asideFirst) {
+        out.keptAside = keepAside(path);
+        if (!out.keptAside.moved)
+            return fail(QSettings::AccessError, QStringLiteral("it could not be kept as ") + out.keptAside.asidePath);
     }
-    if (mayHoldStoredObject(*text)) {
-        warn(path + QStringLiteral(" not written: it would not read back"));
-        return QSettings::FormatError;
-    }
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(*text) != text->size() || !out.commit()) {
-        warn(path + QStringLiteral(" not written: ") + out.errorString());
-        return QSettings::AccessError;
+    if (!file.commit()) {
+        if (out.keptAside.moved && QFile::rename(out.keptAside.asidePath, path))
+            out.keptAside = IniKeptAside();
+        return fail(QSettings::AccessError, file.errorString());
     }
     return QSettings::NoError;
 }

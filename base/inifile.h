@@ -59,13 +59,22 @@ struct IniValue {
 };
 using IniValues = QVector<IniValue>;
 
+// What a save came to, besides its status.
+struct IniSaveReport {
+    QString reason;           // why the file was not written; empty when it was
+    IniKeptAside keptAside;   // the file the save found there, when it had to go aside
+};
+
 // The one writer of Korvane's settings files: puts `values` into `group`
 // of the INI file at `path` (UTF-8), keeping every other key of the file.
-// A file that is not rewritable is first kept aside (keepAsideIfNotRewritable)
-// and the values go into a fresh file. The new text is made apart from the
-// file and must pass the check above; only then does it replace the file,
-// whole (never a file half written). Returns NoError when written;
-// AccessError when the file, or one that had to be kept aside, could not be
-// written or moved; FormatError when the result would not read back (the
-// file is then left as it was). Every failure is logged with the file's name.
-QSettings::Status saveIniGroup(const QString& path, const QString& group, const IniValues& values);
+// The new text is made apart from the file and must read back as meant;
+// only then does it replace the file, whole (never a file half written, nor
+// one a full disk cut short). A file a start would keep aside
+// (keepAsideIfNotRewritable), or whose new text would not read back while a
+// fresh file's would, is kept aside and the values go into a fresh file.
+// Returns NoError when written; AccessError when the file, or one that had
+// to be kept aside, could not be written or moved; FormatError when the
+// values themselves would not read back. On any failure the file is left as
+// it was; the log names it and the reason, which `report` also gets.
+QSettings::Status saveIniGroup(const QString& path, const QString& group, const IniValues& values,
+                               IniSaveReport* report = nullptr);

@@ -1,6 +1,7 @@
 #include "base/platform.h"
 
 #include "base/seams.h"
+#include "base/wholefile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace platform {
@@ -86,14 +86,10 @@ QString desktopExecQuoted(const QString& path)
 
 bool writeLauncher(const QString& file, const QString& name)
 {
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
     const QString exe = QCoreApplication::applicationFilePath();
     const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\nPath=%3\nTerminal=false\n")
                              .arg(name, desktopExecQuoted(exe), QFileInfo(exe).absolutePath());
-    out.write(text.toUtf8());
-    if (!out.commit())
+    if (!writeWholeFile(file, text.toUtf8()))
         return false;
     QFile::setPermissions(file, QFile::permissions(file) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
     return true;

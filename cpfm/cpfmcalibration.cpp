@@ -3,6 +3,8 @@
 #include "base/inifile.h"
 
 #include <QSettings>
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -45,16 +47,35 @@ CPFmCalibration defaultCalibration()
     return words;
 }
 
+namespace {
+
+// The unsigned number a stored value holds, whole: 0 for one that is no
+// such number ("-1", "12ab"), and the largest there is for a run of digits
+// too long for 64 bits, which lies above every word's range all the same.
+qulonglong storedNumber(const QVariant& stored)
+{
+    const QString text = stored.toString().trimmed();
+    bool ok = false;
+    const qulonglong number = text.toULongLong(&ok);
+    if (ok)
+        return number;
+    const bool digitsOnly
+        = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= '0' && c <= '9'; });
+    return digitsOnly ? std::numeric_limits<qulonglong>::max() : 0;
+}
+
+} // namespace
+
 uint16_t calibrationWordFromIni(int index, const QVariant& stored)
 {
     const CPFmWordRule& rule = kRules[index];
     if (!stored.isValid())
         return rule.defaultValue;
-    const auto word = uint16_t(stored.toUInt() & 0xFFFF);
+    const qulonglong number = storedNumber(stored);
     const bool zeroFallsBack = rule.minimum > 0;
-    if (word > kMaximum || (word == 0 && zeroFallsBack))
+    if (number > kMaximum || (number == 0 && zeroFallsBack))
         return rule.defaultValue;
-    return word;
+    return uint16_t(number);
 }
 
 CPFmCalibration readCalibration(QSettings& ini)

@@ -31,11 +31,12 @@ extern const char* const kCPFmGroup;
 CPFmCalibration defaultCalibration();
 
 // The word a stored INI value gives: the value read as an unsigned whole
-// number (anything else, "-1" or "12ab", reads as 0) and kept to its low 16
-// bits, as the files have always been read; then 0, for a word whose spin
-// box starts above 0, and anything above 64000 fall back to the word's
-// default. So 70000 is kept as 4464, and a switch-over value of 1 stays 1
-// though its box shows 2. A missing value is the default.
+// number (anything else, "-1" or "12ab", reads as 0, as the files have
+// always been read); a number above 64000, however large, and 0 for a word
+// whose spin box starts above 0, fall back to the word's default. Only a
+// number in range becomes the 16-bit word, so 70000 gives the default, not
+// the 4464 of its low 16 bits, and a switch-over value of 1 stays 1 though
+// its box shows 2. A missing value is the default.
 uint16_t calibrationWordFromIni(int index, const QVariant& stored);
 
 // Reads the 13 words from the group of an open INI file; a missing group,

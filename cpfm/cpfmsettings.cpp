@@ -1,6 +1,7 @@
 #include "cpfm/cpfmsettings.h"
 #include "ui_cpfmsettings.h"
 
+#include "base/configfile.h"
 #include "base/inifile.h"
 #include "base/log.h"
 #include "base/messagebox.h"
@@ -132,7 +133,7 @@ void CPFmSettings::showRecord()
 bool CPFmSettings::saveSettings(const QString& path)
 {
     const QString file = resolvedPath(path);
-    const QSettings::Status status = saveIniGroup(file, QLatin1String(kCPFmGroup), calibrationIniValues(m_record));
+    const QSettings::Status status = saveConfigGroup(file, QLatin1String(kCPFmGroup), calibrationIniValues(m_record));
     if (status == QSettings::NoError)
         return true;
     logLine(QStringLiteral("CpFMSettings [Warn] ") + file + QStringLiteral(" not written: ") + statusName(status));

@@ -34,7 +34,7 @@ public:
     // that box. Either way the record counts as unedited from here on.
     void loadSettings(const QString& path);
     // Writes the record to the group CPFM (through the one settings writer);
-    // a failed write is logged. False when it failed.
+    // a failed write is logged and the operator told. False when it failed.
     bool saveSettings(const QString& path);
 
     // The words the operator set since the last loadSettings: each box he

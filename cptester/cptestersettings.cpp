@@ -1,6 +1,7 @@
 #include "cptester/cptestersettings.h"
 #include "ui_cptestersettings.h"
 
+#include "base/configfile.h"
 #include "base/inifile.h"
 #include "base/log.h"
 #include "base/messagebox.h"
@@ -198,7 +199,7 @@ void CPTesterSettings::saveSettings(const QString& path)
     for (const DisplayBox& d : kDisplayBoxes)
         values.append({QLatin1String(d.key), (ui->*d.box)->isChecked()});
     const QString file = resolvedPath(path);
-    if (saveIniGroup(file, kGroup, values) != QSettings::NoError)
+    if (saveConfigGroup(file, kGroup, values) != QSettings::NoError)
         logLine(QStringLiteral("CPTesterSettings: cannot write ") + file);
 }
 

@@ -61,7 +61,8 @@ public:
     // "./config.ini" when it exists. The argument is not used.
     void loadSettings(const QString& path);
     // The six display flags, as the boxes show them, into the group
-    // CPTESTER of the INI file at `path` (relative to the application folder).
+    // CPTESTER of the INI file at `path` (relative to the application folder);
+    // a failed write is logged and the operator told.
     void saveSettings(const QString& path);
 
 public slots:

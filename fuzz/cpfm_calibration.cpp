@@ -1,7 +1,7 @@
 // The flow meter's 13 calibration words as "./config.ini" and "cpfm.ini"
-// give them: each word is its default or the low 16 bits of the number
-// stored, never 0 where the word's box starts above 0 and never above
-// 64000; the words saved into the input's own file through the settings
+// give them: each word is its default or the number stored, whole (never
+// what is left of a larger one cut to 16 bits), never 0 where the word's
+// box starts above 0 and never above 64000; the words saved into the input's own file through the settings
 // writer read again as they were, and the file the writer leaves is one
 // the next start reads (or the input was kept aside whole); a file that
 // could hold a stored Qt object gives the defaults. The same bytes also go
@@ -21,8 +21,9 @@ void checkWord(int index, uint16_t word, const QVariant& stored)
     const CPFmWordRule& rule = cpfmWordRule(index);
     FUZZ_CHECK(word <= 64000);
     FUZZ_CHECK(word != 0 || rule.minimum == 0);
+    // 0 for a text that is no number.
     if (word != rule.defaultValue)
-        FUZZ_CHECK(stored.isValid() && word == (stored.toUInt() & 0xFFFF));
+        FUZZ_CHECK(stored.isValid() && word == stored.toString().trimmed().toULongLong());
 }
 
 QByteArray fileBytes(const QString& path)

@@ -1,6 +1,7 @@
 #include "link/connection.h"
 #include "ui_connection.h"
 
+#include "base/configfile.h"
 #include "base/inifile.h"
 #include "base/log.h"
 #include "base/messagebox.h"
@@ -480,7 +481,7 @@ bool Connection::saveSettings(const QString& path)
     const QRadioButton* const serialButtons[] = {ui->rb_rs232_1, ui->rb_rs232_2, ui->rb_rs232_3};
     for (int row = 0; row < 3; ++row)
         values.append({kInterfaceKeyStem + QString::number(row + 1), serialButtons[row]->isChecked()});
-    return saveIniGroup(resolvedPath(path), kGroup, values) == QSettings::NoError;
+    return saveConfigGroup(resolvedPath(path), kGroup, values) == QSettings::NoError;
 }
 
 void Connection::setLanguage(int language)

@@ -97,7 +97,8 @@ public:
     // device index, the interface; the block's values into their widgets.
     void loadSettings(const QString& path);
     // The dialog's choices and the port names into the group TNVD of the INI
-    // file at `path`, written through to the disk; false when it could not be.
+    // file at `path`, written through to the disk; false when it could not be
+    // (the operator has then been told).
     bool saveSettings(const QString& path);
 
     // The dialog's texts: 0 English, 1 Russian, 2 Italian; another code

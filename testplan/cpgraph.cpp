@@ -1,8 +1,11 @@
 #include "testplan/cpgraph.h"
 
+#include "base/messagebox.h"
+#include "base/wholefile.h"
 #include "testplan/cpgraphcurve.h"
 #include "ui_cpgraph.h"
 
+#include <QDir>
 #include <QResizeEvent>
 #include <QShowEvent>
 #include <qcustomplot.h>
@@ -110,8 +113,19 @@ void CPGraph::appendCurveToFile()
         return;
     // One write per curve: the report's reader never meets half a block
     // that we meant to finish.
-    dataFile.write(cpgraph::curveBlock(xValues, yValues));
-    dataFile.flush();
+    const qint64 blockStart = dataFile.pos();
+    if (writeAndFlush(dataFile, cpgraph::curveBlock(xValues, yValues)))
+        return;
+    // A block the disk did not take whole is cut off again, so the report
+    // reads the curves before it. The file is closed, as after a Stop, so
+    // the operator hears of it once and not at every curve that follows.
+    const QString reason = dataFile.errorString();
+    dataFile.close();
+    QFile::resize(dataFile.fileName(), blockStart);
+    msg::warning(this, QStringLiteral("CPTesterGraph"),
+                 QStringLiteral("Cannot write %1: %2\nNo further curve is saved until \"Save to file\" is switched off "
+                                "and on again.")
+                     .arg(QDir::toNativeSeparators(dataFile.fileName()), reason));
 }
 
 void CPGraph::openDataFile()

@@ -1,6 +1,7 @@
 #include "testplan/planfile.h"
 
 #include "base/seams.h"
+#include "base/wholefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -196,10 +197,8 @@ PlanFile::WriteResult PlanFile::write(const QString& folderPath, const TestPlanS
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly))
         return WriteResult::FolderNotWritable;
-    const QByteArray bytes = serialize(steps);
-    // The bytes are buffered; a short write only shows when they are flushed,
-    // and the old file must not be replaced by a part of the plan.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
+    // The old file must not be replaced by a part of the plan.
+    if (!writeAndFlush(file, serialize(steps))) {
         file.cancelWriting();
         return WriteResult::WriteFailed;
     }

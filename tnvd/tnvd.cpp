@@ -690,8 +690,8 @@ void Tnvd::on_Settings_Clicked(bool)
     else if (link->calibrationEdited())
         tellCalibration(tnvdtexts::calibrationNotRead);
     announceComPorts();
-    if (!link->saveSettings(kConfigFile))
-        msg::warning(nullptr, utf8("Конфигурация"), utf8("Ошибка записи файла конфигурации: ") + appPath(kConfigFile));
+    // A save that fails has told the operator itself.
+    link->saveSettings(kConfigFile);
 
     if (fromDevice && !waitForCalibrationAck())
         tellCalibration(tnvdtexts::calibrationNotConfirmed);

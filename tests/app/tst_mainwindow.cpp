@@ -1,6 +1,7 @@
 // The main window: menus and their order, the language table, the style
 // sheet, the about box, Open, Save and reflash.
 
+#include "support/filesizelimit.h"
 #include "support/testsupport.h"
 
 #include "app/mainwindow.h"
@@ -16,6 +17,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QAbstractButton>
 #include <QFileInfo>
@@ -410,6 +412,56 @@ private slots:
         QCOMPARE(boxes().shown.size(), 1);
         QCOMPARE(dir.read("config.ini.unreadable"), junk);
         QVERIFY(!dir.exists("config.ini.unreadable.2"));
+    }
+
+    // The fresh file that takes the kept file's place cannot be made (a
+    // folder took its name): the operator hears of that too.
+    void aFreshConfigThatCannotBeMadeIsTold()
+    {
+        AppFolder dir;
+        dir.write("style.css", "");
+        dir.write("config.ini", "[CPFM]\n=5\nFLOW1_IMP=9\n");
+        const QString path = dir.filePath("config.ini");
+        bool blocked = false;
+        boxes().onShow = [&](const ShownBox&) {
+            if (!blocked)
+                blocked = QDir().mkdir(path);
+        };
+        MainWindow w;
+        QVERIFY(blocked);
+        QVERIFY(boxes().shown.size() >= 2);
+        QVERIFY(boxes().shown.at(0).request.text.startsWith(QStringLiteral("Файл конфигурации config.ini не читается.")));
+        const MessageRequest& box = boxes().shown.at(1).request;
+        QCOMPARE(box.title, QStringLiteral("Конфигурация"));
+        QCOMPARE(box.text, QStringLiteral("Ошибка записи файла конфигурации: ") + QDir::toNativeSeparators(path));
+        QVERIFY(!box.informativeText.isEmpty());
+    }
+
+    // A disk that is full when the panels save at exit: each save leaves
+    // config.ini as it was and says so, with the file and the reason.
+    void aFullDiskAtExitKeepsTheConfigWhole()
+    {
+        AppFolder dir;
+        dir.write("style.css", "");
+        const QByteArray content = "[SETTING_FOR_ALL]\nTNVD_WINDOW_ON=true\nCPTESTER_WINDOW_ON=true\n"
+                                   "CPFM_WINDOW_ON=true\nLANGUAGE_SET=0\n";
+        dir.write("config.ini", content);
+        auto w = std::make_unique<MainWindow>();
+        QVERIFY(boxes().shown.isEmpty());
+        {
+            // Room for the file as it is, not for a group more.
+            const FileSizeLimit full(rlim_t(content.size()) + 100);
+            w.reset();
+        }
+        QCOMPARE(dir.read("config.ini"), content);
+        // The bench's, the flow meter's and the CP tester's save.
+        QCOMPARE(boxes().shown.size(), 3);
+        for (const ShownBox& shown : boxes().shown) {
+            QCOMPARE(shown.request.title, QStringLiteral("Конфигурация"));
+            QCOMPARE(shown.request.text, QStringLiteral("Ошибка записи файла конфигурации: ")
+                                             + QDir::toNativeSeparators(dir.filePath("config.ini")));
+            QVERIFY(!shown.request.informativeText.isEmpty());
+        }
     }
 };
 

@@ -4,8 +4,10 @@
 // never over an earlier one, and the values go into a fresh file; a save
 // that cannot be made leaves the file as it was.
 
+#include "support/filesizelimit.h"
 #include "support/testsupport.h"
 
+#include "base/configfile.h"
 #include "base/inifile.h"
 
 #include <QDir>
@@ -14,6 +16,29 @@
 using namespace korvanetest;
 
 namespace {
+
+// A file the start's check once let through: a nameless key whose value
+// holds a control character ("=0", 0x03, then a hex dump of those three
+// bytes). Unchanged, QSettings writes nothing back; once a save adds a
+// group it writes the nameless key as an escape no start reads.
+QByteArray namelessKeyWrittenBackAsAnEscape()
+{
+    return QByteArray("=0\x03" "00000000: 3d30 03") + QByteArray(34, ' ') + QByteArray("=0.\n");
+}
+
+// The 13 flow meter words, which make a group far longer than `small()`.
+IniValues manyValues()
+{
+    IniValues values;
+    for (int i = 1; i <= 13; ++i)
+        values.append({QStringLiteral("FLOW%1_IMP").arg(i), 500 + i});
+    return values;
+}
+
+QStringList entries(const TempAppDir& dir)
+{
+    return QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+}
 
 QMap<QString, QString> allValues(const QString& path)
 {
@@ -57,6 +82,8 @@ private slots:
         QTest::newRow("an '@'") << QByteArray("[TNVD]\nCHECKBOX_COM_CPFM=a@b\n") << true << QString();
         QTest::newRow("an escape") << QByteArray("[TNVD]\nCHECKBOX_COM_CPFM=\\x41\n") << true << QString();
         QTest::newRow("a stored object") << QByteArray("[TNVD]\n") + unreadableIniLine() << true << QString();
+        QTest::newRow("a nameless key written back as an escape")
+            << namelessKeyWrittenBackAsAnEscape() << true << QString();
     }
     void aSaveIntoTheFileThere()
     {
@@ -117,6 +144,66 @@ private slots:
         QVERIFY(log.contains("[Warn] " + path + " not written: it would not read back"));
         QCOMPARE(dir->read("config.ini"), content);
         QVERIFY(!dir->exists("config.ini.unreadable"));
+    }
+
+    // A disk that fills up under the save: the text QSettings writes is cut
+    // short and QSettings says nothing of it, nor does the commit of a file
+    // whose last bytes never reached the disk. The file stays as it was, and
+    // the reason is given.
+    void aFullDiskLeavesTheFileAsItWas()
+    {
+        const QByteArray content = "[SETTING_FOR_ALL]\nLANGUAGE_SET=2\n[TNVD]\nSEND_TIMEOUT=150\n";
+        const QString path = dir->write("config.ini", content);
+        LogCapture log;
+        IniSaveReport report;
+        QSettings::Status status = QSettings::NoError;
+        {
+            // Room for the file as it is (and a lock file), not for the group.
+            const FileSizeLimit full(160);
+            status = saveIniGroup(path, "CPFM", manyValues(), &report);
+        }
+        QCOMPARE(status, QSettings::AccessError);
+        QCOMPARE(dir->read("config.ini"), content);
+        QCOMPARE(entries(*dir), QStringList{"config.ini"});
+        QVERIFY(!report.reason.isEmpty());
+        QVERIFY(!report.keptAside.needed);
+        QVERIFY(log.contains("[Warn] " + path + " not written: " + report.reason));
+    }
+
+    // The same through the saves of the panels and dialogs: the operator is
+    // told, with the file and the reason.
+    void aSaveThatFailsIsToldWithTheReason()
+    {
+        const QByteArray content = "[TNVD]\nSEND_TIMEOUT=150\n";
+        const QString path = dir->write("config.ini", content);
+        QSettings::Status status = QSettings::NoError;
+        {
+            const FileSizeLimit full(160);
+            status = saveConfigGroup(path, "CPFM", manyValues());
+        }
+        QCOMPARE(status, QSettings::AccessError);
+        QCOMPARE(dir->read("config.ini"), content);
+        QCOMPARE(boxes().shown.size(), 1);
+        const MessageRequest& box = boxes().shown.first().request;
+        QCOMPARE(box.icon, QMessageBox::Warning);
+        QCOMPARE(box.title, QStringLiteral("Конфигурация"));
+        QCOMPARE(box.text, QStringLiteral("Ошибка записи файла конфигурации: ") + QDir::toNativeSeparators(path));
+        QVERIFY(!box.informativeText.isEmpty());
+    }
+
+    // A file kept aside by a save is named once; the fresh file in its place
+    // takes the next save without a word.
+    void aFileKeptAsideBySaveIsToldOnce()
+    {
+        const QString path = dir->write("config.ini", namelessKeyWrittenBackAsAnEscape());
+        QCOMPARE(saveConfigGroup(path, "CPFM", {{"FLOW1_IMP", 7}}), QSettings::NoError);
+        QCOMPARE(saveConfigGroup(path, "TNVD", {{"SEND_TIMEOUT", 150}}), QSettings::NoError);
+        QCOMPARE(boxes().shown.size(), 1);
+        QCOMPARE(boxes().shown.first().request.text,
+                 QStringLiteral("Файл конфигурации config.ini не читается. Он сохранён как config.ini.unreadable; "
+                                "его место занимает новый config.ini с настройками по умолчанию."));
+        QCOMPARE(dir->read("config.ini.unreadable"), namelessKeyWrittenBackAsAnEscape());
+        QCOMPARE(allValues(path), (QMap<QString, QString>{{"CPFM/FLOW1_IMP", "7"}, {"TNVD/SEND_TIMEOUT", "150"}}));
     }
 
     void aFileThatCannotBeWritten()

@@ -791,7 +791,7 @@ private slots:
         dir->addStandFiles();
         CPFmCalibration fromConfig = factoryCalibration();
         fromConfig[0] = 123;
-        fromConfig[7] = 4464;   // 70000 kept to its low 16 bits
+        // fromConfig[7]: 70000 gives the default, not its low 16 bits
         setStoredWords(meterWords());
         {
             MainWindow w;

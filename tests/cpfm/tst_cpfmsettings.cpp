@@ -242,11 +242,14 @@ private slots:
         QTest::newRow("64001") << "FLOW2_IMP4" << "64001" << 500 << 500;
         QTest::newRow("64000") << "FLOW2_IMP4" << "64000" << 64000 << 64000;
         QTest::newRow("65535") << "FLOW1_IMP" << "65535" << 500 << 500;
-        QTest::newRow("70000 kept as 4464") << "FLOW1_IMP" << "70000" << 4464 << 4464;
-        QTest::newRow("70000 switch") << "FLOW1_SWITCH" << "70000" << 4464 << 4464;
-        QTest::newRow("65536 point 1, 0") << "FLOW3_IMP2" << "65536" << 0 << 0;
-        QTest::newRow("65536 point 2, 0") << "FLOW3_IMP3" << "65536" << 500 << 500;
-        QTest::newRow("4294967797, 501 in 32 bits") << "FLOW1_IMP2" << "4294967797" << 501 << 501;
+        // Above 64000 the default, before anything is cut to 16 bits.
+        QTest::newRow("70000, not its low 16 bits 4464") << "FLOW1_IMP" << "70000" << 500 << 500;
+        QTest::newRow("70000 switch") << "FLOW1_SWITCH" << "70000" << 1000 << 1000;
+        QTest::newRow("65536 point 1, not 0") << "FLOW3_IMP2" << "65536" << 500 << 500;
+        QTest::newRow("65536 point 2") << "FLOW3_IMP3" << "65536" << 500 << 500;
+        QTest::newRow("65537 point 1, not 1") << "FLOW2_IMP" << "65537" << 500 << 500;
+        QTest::newRow("4294967797, not 501 in 32 bits") << "FLOW1_IMP2" << "4294967797" << 500 << 500;
+        QTest::newRow("beyond 64 bits, not 0") << "FLOW3_IMP" << "99999999999999999999" << 500 << 500;
         QTest::newRow("negative point 1, 0") << "FLOW2_IMP" << "-1" << 0 << 0;
         QTest::newRow("negative point 2, 0") << "FLOW2_IMP3" << "-1" << 500 << 500;
         QTest::newRow("not a number, 0") << "FLOW2_IMP2" << "12ab" << 0 << 0;
@@ -348,8 +351,9 @@ private slots:
     }
 
     // A file QSettings cannot read: its words count as missing; the save
-    // keeps it aside whole and writes the record into a fresh file; the
-    // default button takes nothing from it and says it cannot read it.
+    // keeps it aside whole, says so, and writes the record into a fresh
+    // file; the default button takes nothing from it and says it cannot
+    // read it.
     void anUnreadableFileIsKeptAsideAndTold()
     {
         const QByteArray file = "[CPFM]\nFLOW1_IMP=7\n[TNVD]\n" + unreadableIniLine();
@@ -371,8 +375,9 @@ private slots:
         pressDefault(dialog);
         QCOMPARE(dialog.record(), distinct());
         QVERIFY(dialog.editedWords().none());
-        QCOMPARE(boxes().shown.size(), 1);
-        const MessageRequest& box = boxes().shown.front().request;
+        QCOMPARE(boxes().shown.size(), 2);
+        QVERIFY(boxes().shown.front().request.text.contains(QStringLiteral("config.ini.unreadable")));
+        const MessageRequest& box = boxes().shown.back().request;
         QCOMPARE(box.title, QStringLiteral("Конфигурация"));
         QCOMPARE(box.text, QStringLiteral("Ошибка чтения файла конфигурации: cpfm.ini"));
         QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));

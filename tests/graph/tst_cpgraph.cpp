@@ -2,6 +2,7 @@
 // (also under a German locale), Stop, "Save to file", reopening, and the
 // layout, through the real dialog in a temporary application folder.
 
+#include "support/filesizelimit.h"
 #include "support/testsupport.h"
 
 #include "testplan/cpgraph.h"
@@ -290,6 +291,45 @@ private slots:
         graph.draw();
         QCOMPARE(plotOf(graph)->graph(0)->data()->size(), 21);
         QVERIFY(korvanetest::boxes().shown.isEmpty());
+    }
+
+    // A disk that fills up while curves are saved: the file keeps the blocks
+    // it took whole, never a part of one, the operator is told once, and the
+    // curves that follow are plotted but not saved until saving is switched
+    // off and on.
+    void aFullDiskKeepsWholeBlocksAndTellsOnce()
+    {
+        TempAppDir app;
+        CPGraph graph;
+        const QVector<quint16> curve = sequenceOfSamples(250, 1000);
+        feed(graph, curve);
+        graph.draw();
+        const QByteArray firstBlock = app.read(QStringLiteral("CP_GRAPH.csv"));
+        QCOMPARE(firstBlock.count("end\n"), 1);
+        {
+            // Room for the first curve and half of the next.
+            const korvanetest::FileSizeLimit full(rlim_t(firstBlock.size() * 3 / 2));
+            for (int i = 0; i < 3; ++i) {
+                feed(graph, curve);
+                graph.draw();
+            }
+        }
+        QCOMPARE(app.read(QStringLiteral("CP_GRAPH.csv")), firstBlock);
+        QCOMPARE(plotOf(graph)->graph(0)->data()->size(), 250);
+        QCOMPARE(korvanetest::boxes().shown.size(), 1);
+        const MessageRequest& box = korvanetest::boxes().shown.first().request;
+        QCOMPARE(box.title, QStringLiteral("CPTesterGraph"));
+        QVERIFY2(box.text.startsWith(QStringLiteral("Cannot write ")
+                                     + QDir::toNativeSeparators(app.filePath(QStringLiteral("CP_GRAPH.csv"))) + ": "),
+                 qPrintable(box.text));
+        QVERIFY(!graph.dataFileOpen());
+
+        saveButton(graph)->click();
+        saveButton(graph)->click();
+        feed(graph, {1200, 1210, 1205});
+        graph.draw();
+        QCOMPARE(app.read(QStringLiteral("CP_GRAPH.csv")), kThreeSampleBlock);
+        QCOMPARE(korvanetest::boxes().shown.size(), 1);
     }
 
     void spreadRule_data()

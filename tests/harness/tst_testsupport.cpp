@@ -1,12 +1,14 @@
 // What the shared test support promises every test: a modal hook acts only
 // while it is kept and only in the test function and data row that armed
 // it, gives up after a time (not after a count of its polls, which a loaded
-// machine slows), and the scripted boxes' hooks and answers never reach
-// another test function.
+// machine slows), the scripted boxes' hooks and answers never reach
+// another test function, and a check that fails while the standard output
+// is captured is still named.
 
 #include "support/testsupport.h"
 
 #include <QDialog>
+#include <QProcess>
 #include <QThread>
 
 using namespace korvanetest;
@@ -118,6 +120,27 @@ private slots:
         QCOMPARE(strayActions, 0);
         QCOMPARE(boxes().shown.size(), 1);
         QCOMPARE(boxes().shown.first().request.title, QStringLiteral("second"));
+    }
+
+    // A check that fails while the standard output is captured still names
+    // its function in the test's output, with what the capture held; a
+    // capture that ended before the failure, or one in a passing function,
+    // adds nothing.
+    void aFailureInsideACaptureIsNamed()
+    {
+        QProcess child;
+        child.start(QStringLiteral(KORVANE_FAIL_INSIDE_CAPTURE), QStringList());
+        QVERIFY(child.waitForFinished(300000));
+        const QString out = QString::fromUtf8(child.readAllStandardOutput());
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 2);   // QtTest's count of failed functions
+        QVERIFY2(out.contains("FAIL!  : FailInsideCapture::failsWhileCaptured() Compared values are not the same"),
+                 qPrintable(out));
+        QVERIFY2(out.contains("\nUSB connected\n"), qPrintable(out));
+        QCOMPARE(out.count("FAIL!  : FailInsideCapture::failsAfterTheCapture()"), 1);
+        QVERIFY2(!out.contains("\nNO USB\n"), qPrintable(out));
+        QVERIFY2(out.contains("PASS   : FailInsideCapture::passesWhileCaptured()"), qPrintable(out));
+        QVERIFY2(!out.contains("quiet line"), qPrintable(out));
     }
 };
 
