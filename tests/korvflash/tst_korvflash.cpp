@@ -181,13 +181,27 @@ struct Bench {
 
     Bench()
     {
+        form.setTimings(quickTimings());
+        form.show();
+    }
+
+    static korvflash::FlashTimings quickTimings()
+    {
         korvflash::FlashTimings quick;
         quick.startWaitMs = 0;
         quick.readyQueryPauseMs = 5;
         quick.prepareWaitMs = 0;
         quick.closeWaitMs = 0;
-        form.setTimings(quick);
-        form.show();
+        return quick;
+    }
+
+    // The ready wait gives up after `ms`, asking every 20 ms meanwhile.
+    void readyWaitGivesUpAfter(int ms)
+    {
+        korvflash::FlashTimings timings = quickTimings();
+        timings.readyQueryPauseMs = 20;
+        timings.readyTimeoutMs = ms;
+        form.setTimings(timings);
     }
 
     int plugBootloader(quint16 vendor = kFmVendor, quint16 product = kFmProduct, int readyAfter = 2)
@@ -566,11 +580,7 @@ private slots:
     {
         Bench bench;
         QVERIFY2(bench.stand.isValid(), qPrintable(bench.stand.errorString()));
-        korvflash::FlashTimings timings;
-        timings.startWaitMs = 0;
-        timings.readyQueryPauseMs = 20;
-        timings.readyTimeoutMs = 300;
-        bench.form.setTimings(timings);
+        bench.readyWaitGivesUpAfter(300);
         const QString path = bench.dir.write("1.cpfm", patterned(100));
         const int board = bench.plugBootloader(kFmVendor, kFmProduct, -1);
         bench.chooseFlowMeter({board});
@@ -1016,11 +1026,7 @@ private slots:
     {
         Bench bench;
         QVERIFY2(bench.stand.isValid(), qPrintable(bench.stand.errorString()));
-        korvflash::FlashTimings timings;
-        timings.startWaitMs = 0;
-        timings.readyQueryPauseMs = 20;
-        timings.readyTimeoutMs = 1000;
-        bench.form.setTimings(timings);
+        bench.readyWaitGivesUpAfter(1000);
         bench.dir.write("1.cpfm", patterned(700));
         const int started = bench.plugBootloader(kFmVendor, kFmProduct, -1);
         bench.chooseFlowMeter({started});
@@ -1056,11 +1062,7 @@ private slots:
         QFETCH(bool, firstAway);
         Bench bench;
         QVERIFY2(bench.stand.isValid(), qPrintable(bench.stand.errorString()));
-        korvflash::FlashTimings timings;
-        timings.startWaitMs = 0;
-        timings.readyQueryPauseMs = 20;
-        timings.readyTimeoutMs = 1000;
-        bench.form.setTimings(timings);
+        bench.readyWaitGivesUpAfter(1000);
         bench.dir.write("1.cpfm", patterned(700));
         const int one = bench.plugBootloader();
         const int two = bench.plugBootloader();
@@ -1105,11 +1107,7 @@ private slots:
         QFETCH(int, value);
         Bench bench;
         QVERIFY2(bench.stand.isValid(), qPrintable(bench.stand.errorString()));
-        korvflash::FlashTimings timings;
-        timings.startWaitMs = 0;
-        timings.readyQueryPauseMs = 20;
-        timings.readyTimeoutMs = 300;
-        bench.form.setTimings(timings);
+        bench.readyWaitGivesUpAfter(300);
         bench.dir.write("1.cpfm", patterned(100));
         const int boards[2] = {bench.plugBootloader(), bench.plugBootloader()};
         QVERIFY(bench.stand.setInput(boards[late], input.toLatin1().constData(), value));
