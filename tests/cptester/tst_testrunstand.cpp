@@ -540,6 +540,31 @@ private slots:
         QVERIFY(!p.isConnected());
     }
 
+    // The USB bench pulled out mid-run: its panel closes its link. Plugged
+    // back in before "Stop test", it is reached once more as the run ends,
+    // so its motor does not go on at the step's speed.
+    void aBenchLostMidRunIsReachedAtTheRunsEnd()
+    {
+        Desk desk;
+        QVERIFY2(desk.isValid(), qPrintable(desk.stand->errorString()));
+        QVERIFY(desk.runIntoMeasuring(longStep()));
+        verifyDriving(desk);
+
+        QVERIFY(desk.stand->unplug(desk.bench));
+        desk.tnvd->RxTxHandler();
+        QVERIFY(!desk.tnvd->connection()->isLinkOpen());
+        QVERIFY(desk.tnvd->boardMayBeDriving());
+        const int benchAgain = desk.stand->plug(Tnvd::vendorId, Tnvd::productId);
+
+        desk.click("pushButton_stop_tp");
+        QVERIFY(!desk.cp->isRunOn());
+        QVERIFY(QTest::qWaitFor([&] { return !desk.tnvd->boardMayBeDriving(); }, 5000));
+        const QList<QByteArray> reports = desk.stand->reports(benchAgain);
+        QCOMPARE(reports.size(), 1);
+        QCOMPARE(benchDrive(reports.last().mid(3, 34)).toHex(' '), QByteArray(3, '\0').toHex(' '));
+        QVERIFY(!desk.tnvd->connection()->isLinkOpen());
+    }
+
     // A link-check period shorter than a board's own exchange period: a
     // board that answers every exchange is never taken for lost. The flow
     // meter polls about every 287 ms, the CP tester every 100 ms; the
