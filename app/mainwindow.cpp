@@ -145,9 +145,17 @@ MainWindow::MainWindow(QWidget* parent)
     applyDeviceSelection();
     // The reflash command and the bench's settings command end the program
     // at once, without the destructor.
-    setBeforeExit([this] { bringStandToRest(); });
-    // A library's exit() (the X display gone) runs no destructor either.
-    setAtProcessExit([this] { bringStandToRest(false); });
+    setBeforeExit([this] {
+        bringStandToRest();
+        savePanelSettings();
+    });
+    // A library's exit() (the X display gone) runs no destructor either, and
+    // there is no screen left to show a box on.
+    setAtProcessExit([this] {
+        setNobodyAtTheScreen(true);
+        bringStandToRest();
+        savePanelSettings();
+    });
 }
 
 MainWindow::~MainWindow()
@@ -161,7 +169,7 @@ MainWindow::~MainWindow()
     delete ui;
 }
 
-void MainWindow::bringStandToRest(bool mayShowBoxes)
+void MainWindow::bringStandToRest()
 {
     if (m_standAtRest)
         return;
@@ -181,9 +189,15 @@ void MainWindow::bringStandToRest(bool mayShowBoxes)
         return;
     const QString boards = stillDriving.join(QStringLiteral(", "));
     logLine(QStringLiteral("[WARN] last request not answered, may still be driving: ") + boards);
-    if (mayShowBoxes)
-        msg::warning(nullptr, kTexts.standNotAtRestTitle.pick(m_language),
-                     kTexts.standNotAtRest.pick(m_language).arg(boards));
+    msg::warning(nullptr, kTexts.standNotAtRestTitle.pick(m_language),
+                 kTexts.standNotAtRest.pick(m_language).arg(boards));
+}
+
+void MainWindow::savePanelSettings()
+{
+    for (DevicePanel* panel : {static_cast<DevicePanel*>(tnvd), static_cast<DevicePanel*>(cpfm),
+                               static_cast<DevicePanel*>(cptester)})
+        panel->saveSettingsGroup();
 }
 
 wiring::Panels MainWindow::panels() const

@@ -64,11 +64,15 @@ public:
     // tester's HP set point, LP currents, duties and PWM frequencies at 0),
     // over the link they were driven on, opened anew for a board left
     // driving when its link went down. A board whose last request went
-    // unanswered while it may still be driving is named in the log and,
-    // with `mayShowBoxes` (false where the display may be gone), in a box.
-    // Runs once; the destructor, every immediate exit and the bench's
+    // unanswered while it may still be driving is named in a box (in the
+    // log, while nobody is at the screen). Runs once; the destructor, every
+    // immediate exit, the display gone, an end signal and the bench's
     // settings command come here.
-    void bringStandToRest(bool mayShowBoxes = true);
+    void bringStandToRest();
+    // Every panel saves its settings group, as it does when the window is
+    // destroyed: for the ends that destroy nothing (the reflash command,
+    // the bench's settings command, the display gone).
+    void savePanelSettings();
 
 private slots:
     void open();

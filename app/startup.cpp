@@ -2,6 +2,7 @@
 
 #include "app/mainwindow.h"
 #include "base/endsignals.h"
+#include "base/messagebox.h"
 #include "base/platform.h"
 #include "base/seams.h"
 
@@ -48,6 +49,10 @@ static void closeModalDialogs()
 void closeOnEndSignals(MainWindow& window, EndSignals& endSignals)
 {
     const auto close = [&window] {
+        // At shutdown a kill follows within seconds: nothing of the close
+        // may wait for an answer, nor end it before every panel has saved.
+        setClosingForEndSignal(true);
+        setNobodyAtTheScreen(true);
         window.bringStandToRest();
         closeModalDialogs();
         window.close();

@@ -1,5 +1,6 @@
 #include "base/messagebox.h"
 
+#include <QDebug>
 #include <QPushButton>
 
 namespace {
@@ -35,6 +36,39 @@ MessageBoxes* realBoxes()
     return &real;
 }
 
+QString unattendedBoxLine(const MessageRequest& r)
+{
+    QString line = QStringLiteral("[BOX] ") + r.title + QStringLiteral(": ") + r.text;
+    if (!r.informativeText.isEmpty())
+        line += QLatin1Char(' ') + r.informativeText;
+    return line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
+int unattendedAnswer(const MessageRequest& r)
+{
+    if (r.aboutBox)
+        return QMessageBox::Ok;
+    if (!r.customButtons.isEmpty())
+        return -1;
+    for (QMessageBox::StandardButton closing : {QMessageBox::Cancel, QMessageBox::No, QMessageBox::Ok}) {
+        if (r.buttons.testFlag(closing))
+            return closing;
+    }
+    return r.defaultButton;
+}
+
+class UnattendedBoxes : public MessageBoxes {
+public:
+    int show(QWidget*, const MessageRequest& r) override
+    {
+        // A warning is written whatever the build leaves of the debug log.
+        qWarning().noquote() << unattendedBoxLine(r);
+        return unattendedAnswer(r);
+    }
+};
+
+bool g_nobodyAtTheScreen = false;
+
 MessageBoxes*& current()
 {
     static MessageBoxes* boxes = realBoxes();
@@ -54,7 +88,20 @@ int showSimple(QWidget* parent, QMessageBox::Icon icon, const QString& title, co
 
 MessageBoxes& messageBoxes()
 {
+    static UnattendedBoxes unattended;
+    if (g_nobodyAtTheScreen)
+        return unattended;
     return *current();
+}
+
+void setNobodyAtTheScreen(bool on)
+{
+    g_nobodyAtTheScreen = on;
+}
+
+bool nobodyAtTheScreen()
+{
+    return g_nobodyAtTheScreen;
 }
 
 void setMessageBoxes(MessageBoxes* boxes)

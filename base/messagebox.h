@@ -30,6 +30,15 @@ public:
 MessageBoxes& messageBoxes();
 void setMessageBoxes(MessageBoxes* boxes);   // nullptr restores the real boxes
 
+// Nobody may be at the screen to answer a box: the program is ending for an
+// end signal (at shutdown a kill follows within seconds), or its display is
+// gone. Until it is set back, every box goes to the log and the standard
+// error as one line ("[BOX] " with the title, the text and the text under
+// it) instead, and is answered as closing it would answer:
+// Cancel, else No, else OK; -1 for a box of custom buttons.
+void setNobodyAtTheScreen(bool on);
+bool nobodyAtTheScreen();
+
 namespace msg {
 void warning(QWidget* parent, const QString& title, const QString& text);
 void information(QWidget* parent, const QString& title, const QString& text);

@@ -40,6 +40,7 @@ FileOpener& fileOpener()
     static FileOpener fn;
     return fn;
 }
+bool g_closingForEndSignal = false;
 }
 
 QString appDir()
@@ -74,6 +75,8 @@ void runBeforeExit()
 
 void exitNow(int code)
 {
+    if (g_closingForEndSignal)
+        return;
     runBeforeExit();
     if (exitFunction()) {
         exitFunction()(code);
@@ -112,6 +115,16 @@ void setAtProcessExit(std::function<void()> fn)
     atProcessExit() = std::move(fn);
     static const bool registered = std::atexit(runAtProcessExit) == 0;
     (void)registered;
+}
+
+void setClosingForEndSignal(bool on)
+{
+    g_closingForEndSignal = on;
+}
+
+bool closingForEndSignal()
+{
+    return g_closingForEndSignal;
 }
 
 QDateTime currentDateTime()

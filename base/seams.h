@@ -16,8 +16,10 @@ void setAppDir(const QString& dir);   // empty restores the executable's folder
 QString appPath(const QString& relative);   // appDir() + "/" + relative
 
 // Ends the program at once with `code`, without running the main window's
-// destructors (the panels then do not save their settings). What was set
-// with setBeforeExit runs first, once.
+// destructors. What was set with setBeforeExit runs first, once. While the
+// program closes for an end signal it returns instead: that close ends the
+// program, and a command that was waiting for the operator when the signal
+// came must not cut it short.
 void exitNow(int code);
 using ExitFunction = std::function<void(int)>;
 void setExitFunction(ExitFunction fn);   // empty restores the real exit
@@ -34,6 +36,12 @@ void runBeforeExit();
 // boxes: there may be no display to show one. It runs once, and only when
 // exit() was called in the GUI thread, where the panels live.
 void setAtProcessExit(std::function<void()> fn);   // empty: nothing
+
+// The system asked the program to end (SIGTERM, SIGHUP, SIGINT): it is
+// closing as its window's close closes it, with every panel saving its
+// settings on the way.
+void setClosingForEndSignal(bool on);
+bool closingForEndSignal();
 
 // The wall clock for report names and dates.
 QDateTime currentDateTime();

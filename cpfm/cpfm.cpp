@@ -81,10 +81,15 @@ CPFm::CPFm(QWidget* parent)
 
 CPFm::~CPFm()
 {
-    // The calibration the meter reported or the operator set last, for the
-    // next start.
-    m_settings->saveSettings(QStringLiteral("./config.ini"));
+    CPFm::saveSettingsGroup();
     delete ui;
+}
+
+// The calibration the meter reported or the operator set last, for the next
+// start.
+void CPFm::saveSettingsGroup()
+{
+    m_settings->saveSettings(QStringLiteral("./config.ini"));
 }
 
 QString CPFm::deviceName()

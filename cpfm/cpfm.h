@@ -33,6 +33,7 @@ public:
     ~CPFm() override;
 
     QString deviceName() override;
+    void saveSettingsGroup() override;
     void announceComPorts() override;
     // Shows the held status; the argument is not read.
     void refreshView(bool valid) override;

@@ -186,8 +186,13 @@ CPTester::CPTester(QWidget* parent)
 
 CPTester::~CPTester()
 {
-    m_settingsDialog->saveSettings(kConfigFile);
+    CPTester::saveSettingsGroup();
     delete ui;
+}
+
+void CPTester::saveSettingsGroup()
+{
+    m_settingsDialog->saveSettings(kConfigFile);
 }
 
 QString CPTester::deviceName()
@@ -334,6 +339,11 @@ bool CPTester::exchangeOnce()
 bool CPTester::requestDrives() const
 {
     return m_request.drives();
+}
+
+bool CPTester::requestHolds() const
+{
+    return m_request.drives() || m_request.holdsFrequency();
 }
 
 int CPTester::sendRequest()

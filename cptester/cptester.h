@@ -50,6 +50,7 @@ public:
     ~CPTester() override;
 
     QString deviceName() override;
+    void saveSettingsGroup() override;
     void announceComPorts() override;
     // Shows the held status; the argument is not read.
     void refreshView(bool valid) override;
@@ -268,6 +269,7 @@ protected:
     void onConnectionToggled(bool on) override;
     void onPartnerDisconnectRequest() override;
     bool requestDrives() const override;
+    bool requestHolds() const override;
     bool exchangeOnce() override;
 
 private:

@@ -48,6 +48,9 @@ struct CPTesterRequest {
     // Whether the board, given this request, drives a regulator: an HP set
     // point or an LP current or duty. A PWM frequency alone drives nothing.
     bool drives() const;
+    // Whether it leaves a PWM frequency set, driving or not: a run's own
+    // stops keep them, only the end of the program takes them off.
+    bool holdsFrequency() const { return hpPwm != 0 || lp1Pwm != 0 || lp2Pwm != 0; }
     QByteArray encode() const;
 };
 

@@ -108,8 +108,22 @@ void Connection::wireForm()
 
 int Connection::openLink()
 {
+    return openLinkAs(m_interfaceType, nullptr);
+}
+
+int Connection::reopenLastLink()
+{
+    if (m_lastOpenedType < 0)
+        return -4;
+    const QString port = m_lastOpenedPort;
+    return openLinkAs(m_lastOpenedType, &port);
+}
+
+int Connection::openLinkAs(int type, const QString* port)
+{
     closeLink();
-    if (m_interfaceType == 0) {
+    QString name;
+    if (type == 0) {
         logLine(QStringLiteral("Try to open usb"));
         if (m_vendorId == 0 || m_productId == 0)
             return -1;
@@ -122,7 +136,7 @@ int Connection::openLink()
     } else {
         logLine(QStringLiteral("Try to open com"));
         auto* uart = new UartProt(this);
-        const QString name = serialPortName();
+        name = port ? *port : serialPortName();
         logLine(QStringLiteral("Try to open COM port: ") + name);
         if (uart->open(name) != 0) {
             logLine(QStringLiteral("COM port error opening: ") + name);
@@ -132,6 +146,8 @@ int Connection::openLink()
         m_uartProt = uart;
         connect(uart, &UartProt::portLost, this, &Connection::linkLost);
     }
+    m_lastOpenedType = type;
+    m_lastOpenedPort = name;
     logLine(QStringLiteral("PORT: OPEN"));
     return 1;
 }

@@ -41,6 +41,12 @@ public:
     // 1 open; -1 USB without IDs; -2 the USB device could not be opened;
     // -3 the serial port could not be opened. Always closes first.
     int openLink();
+    // Opens the link as it was last opened (its interface, and its port on
+    // serial), whatever the choice says now: the dialog changes the choice
+    // at once, and a board left driving must get its last request over the
+    // link it was driven on, never over whatever answers on the new one.
+    // openLink()'s codes; -4 when no link was ever opened.
+    int reopenLastLink();
     void closeLink();
 
     // Hands a block to the open link: on USB 0 (or -1 when the device could
@@ -147,6 +153,9 @@ private:
     void setCalibrationWord(uint16_t& field, int newValue);
     void takeBoxEdit(const QAbstractSpinBox* box, uint16_t& field, int shownValue);
     QString serialPortName();
+    // openLink() on `type`; on serial on `port`, or on this device's port
+    // when it is null.
+    int openLinkAs(int type, const QString* port);
 
     int m_deviceIndex;
     int m_interfaceType = 0;
@@ -158,6 +167,9 @@ private:
     UartProt* m_uartProt = nullptr;
     UsbProt* m_usbProt = nullptr;
     QString m_interfaceText;
+    // The link last opened: its interface type (-1 never) and serial port.
+    int m_lastOpenedType = -1;
+    QString m_lastOpenedPort;
     uint16_t m_vendorId;
     uint16_t m_productId;
     TnvdSettings m_tnvdSettings;

@@ -197,12 +197,17 @@ void DevicePanel::requestSent()
     m_lastSentDrives = requestDrives();
     if (m_lastSentDrives)
         m_boardMayDrive = true;
+    m_lastSentHolds = requestHolds();
+    if (m_lastSentHolds)
+        m_boardMayHold = true;
 }
 
 void DevicePanel::requestConfirmed()
 {
     if (!m_lastSentDrives)
         m_boardMayDrive = false;
+    if (!m_lastSentHolds)
+        m_boardMayHold = false;
 }
 
 bool DevicePanel::isLinkUp() const
@@ -217,15 +222,15 @@ bool DevicePanel::sendLastRequest()
     // link this closes again.
     serialLinkLost();
     const bool linkUp = isLinkUp();
-    if (!linkUp && !m_boardMayDrive)
+    if (!linkUp && !m_boardMayDrive && !m_boardMayHold)
         return true;
     if (!m_connection)
-        return false;
-    // The board may still hold what it was last given: its link is opened
-    // for this one exchange and left as it was found.
-    if (!linkUp && m_connection->openLink() != 1) {
+        return !m_boardMayDrive;
+    // The board may still hold what it was last given: the link it was
+    // driven on is opened for this one exchange and left as it was found.
+    if (!linkUp && m_connection->reopenLastLink() != 1) {
         logLine(deviceName() + QStringLiteral("[WARN]: board left driving, link cannot be opened"));
-        return false;
+        return !m_boardMayDrive;
     }
     QThread::msleep(pauseBeforeExchangeMs);
     exchangeOnce();

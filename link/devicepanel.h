@@ -121,12 +121,17 @@ public:
 
     // The last request before the link closes or the program ends, with
     // the request as it stands: one exchange over the open link, or, for a
-    // board left driving over a link that went down, over the link opened
-    // anew for this one exchange and closed again. True unless the board
+    // board left driving over a link that went down, over the link it was
+    // driven on (whatever the choice says now), opened anew for this one
+    // exchange and closed again. True unless the board
     // may still be driving: a request of ours that drives something may
     // have reached it, and no request at rest has been answered since.
     bool sendLastRequest();
     bool boardMayBeDriving() const { return m_boardMayDrive; }
+
+    // The panel's settings group into "./config.ini", as the panel keeps it
+    // for the next start: at its end, and at every other end of the program.
+    virtual void saveSettingsGroup() {}
 
     // The pause before every exchange with a board, in every panel.
     static constexpr int pauseBeforeExchangeMs = 20;
@@ -196,6 +201,10 @@ protected:
     // board (a motor, a regulator); a board that drives nothing is never
     // left driving.
     virtual bool requestDrives() const { return false; }
+    // Whether it leaves the board holding anything the end of the program
+    // takes off, driving or not (a PWM frequency). A board that may hold
+    // such a thing is reached at the end even when its link is down.
+    virtual bool requestHolds() const { return requestDrives(); }
     // One exchange of the panel's request and the board's status, outside
     // the exchange timer; true when a status passed its checks.
     virtual bool exchangeOnce() { return false; }
@@ -224,5 +233,7 @@ private:
     int m_refreshCount = 0;
     bool m_boardMayDrive = false;
     bool m_lastSentDrives = false;
+    bool m_boardMayHold = false;
+    bool m_lastSentHolds = false;
     QTimer* m_reachTimer = nullptr;
 };

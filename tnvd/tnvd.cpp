@@ -15,6 +15,7 @@
 #include <QEventLoop>
 #include <QIntValidator>
 #include <QResizeEvent>
+#include <QScopeGuard>
 #include <QThread>
 #include <cmath>
 
@@ -110,8 +111,13 @@ Tnvd::Tnvd(QWidget* parent)
 
 Tnvd::~Tnvd()
 {
-    connection()->saveSettings(kConfigFile);
+    Tnvd::saveSettingsGroup();
     delete ui;
+}
+
+void Tnvd::saveSettingsGroup()
+{
+    connection()->saveSettings(kConfigFile);
 }
 
 void Tnvd::wireControls()
@@ -675,9 +681,26 @@ void Tnvd::on_Settings_Clicked(bool)
     // (the stand brought to rest) comes while the links are still those the
     // boards were driven on: closing the dialog reopens the bench's link
     // with the new choices, and the other panels take their new ports.
-    const QMetaObject::Connection restFirst = connect(link, &Connection::aboutToReopen, this, &runBeforeExit);
+    // From the rest to the end nothing the window offers may drive the
+    // stand again: the wait for the bench's confirmation and the boxes keep
+    // the exchanges going, but the window takes no input from the moment
+    // of the rest, also none that comes as the dialog goes.
+    QWidget* window = this->window();
+    const auto enableAgain = qScopeGuard([this, window] {
+        m_settingsRunning = false;
+        window->setEnabled(true);
+    });
+    const QMetaObject::Connection restFirst = connect(link, &Connection::aboutToReopen, this, [window] {
+        runBeforeExit();
+        window->setEnabled(false);
+    });
     link->exec();
     disconnect(restFirst);
+    // An end signal closed the dialog: its close is under way and saves
+    // every panel; nobody confirmed the calibration, and nobody is there to
+    // restart the program.
+    if (closingForEndSignal())
+        return;
 
     on_checkBox_angle_ok_toggled(link->settings()->angleOn);
     on_checkBox_cycles_ok_toggled(link->settings()->cyclesOn);
@@ -696,7 +719,6 @@ void Tnvd::on_Settings_Clicked(bool)
     if (fromDevice && !waitForCalibrationAck())
         tellCalibration(tnvdtexts::calibrationNotConfirmed);
     msg::information(nullptr, utf8("Конфигурация"), utf8("Перезагрузите программу"));
-    m_settingsRunning = false;
     exitNow(0);
 }
 

@@ -39,6 +39,7 @@ public:
     ~Tnvd() override;
 
     QString deviceName() override;
+    void saveSettingsGroup() override;
     void announceComPorts() override;
     void refreshView(bool valid) override;
 

@@ -27,6 +27,7 @@
 #include "serialpeer.h"
 #include "tnvd/tnvd.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QDeadlineTimer>
@@ -159,17 +160,25 @@ QByteArray serialStandConfig(const QString& benchLine, const QString& testerLine
 // holds. The bench takes its speed at once; the CP tester's pump turns, so
 // the rail shows pressure at once and takes its set point.
 struct SerialStand {
-    sim::SerialPeer bench{benchBoard()};
+    // `benchConfirms` false: the bench ignores calibration writes and never
+    // confirms one.
+    explicit SerialStand(bool benchConfirms = true)
+        : bench(benchBoard(benchConfirms))
+    {
+    }
+
+    sim::SerialPeer bench;
     sim::SerialPeer tester{testerBoard()};
 
     bool start() { return bench.start() && tester.start(); }
     QString benchLine() const { return QString::fromStdString(bench.slavePath()); }
     QString testerLine() const { return QString::fromStdString(tester.slavePath()); }
 
-    static std::unique_ptr<sim::Board> benchBoard()
+    static std::unique_ptr<sim::Board> benchBoard(bool confirms = true)
     {
         auto board = std::make_unique<sim::TnvdBoard>();
         board->setInput("rpmRate", 1e9);
+        board->setInput("acknowledge", confirms ? 1 : 0);
         return board;
     }
     static std::unique_ptr<sim::Board> testerBoard()
@@ -201,6 +210,14 @@ void verifyDrivenThenAtRest(const SerialStand& stand, const QString& drive)
     // ...and at rest in the last request each board received.
     QCOMPARE(benchDrive(benchRequests.last()).toHex(' '), kBenchAtRest.toHex(' '));
     QCOMPARE(testerDrive(testerRequests.last()).toHex(' '), QByteArray(22, '\0').toHex(' '));
+}
+
+// Each panel saved its settings group into the config.ini at `path`.
+void verifyEveryPanelSaved(const QString& path)
+{
+    QSettings config(path, QSettings::IniFormat);
+    for (const char* key : {"TNVD/CHECKBOX_ANGLE_ON", "CPFM/FLOW1_IMP", "CPTESTER/CHECKBOX_ANGL_ON"})
+        QVERIFY2(config.contains(QLatin1String(key)), key);
 }
 
 // ---- the child process ---------------------------------------------------------
@@ -312,13 +329,25 @@ void loseTheLogReader()
     ::close(pipeEnds[1]);
 }
 
+// The program's own boxes, immediate exit and file opener, in place of the
+// test's recorders: from here on nothing of the program is replaced.
+void restoreTheProgramsSeams()
+{
+    setMessageBoxes(nullptr);
+    setExitFunction({});
+    setFileOpener({});
+}
+
 // Korvane as main() runs it (runMainWindow) in the application folder
 // `folder`. Once the stand is driven (`drive` as for runExitChild) and, with
 // `dialog` ("settings": "Settings > Configuration", a dialog of the
 // window's; "calibration": "Settings > CP TESTER", one of a panel's;
+// "bench": "Settings > TEST BENCH", the bench's settings command;
 // "print": "File > Print", one with no parent; "-": none), while
 // that dialog is open over it, it says so; what ends it then is the test's:
-// a signal, or its X display taken away.
+// a signal, or its X display taken away. The drive answers the run's boxes
+// as the test's recorder; from then on the program's own boxes and exit
+// are in place, as an operator's program has them.
 // With `again` a signal number, that signal comes once more while the
 // window is being destroyed and its panels save their settings. With
 // `logReaderGone`, nobody reads its output from then on.
@@ -334,6 +363,7 @@ int runEndChild(const QString& drive, const QString& dialog, int again, bool log
             QCoreApplication::exit(notDriven);
             return;
         }
+        restoreTheProgramsSeams();
         if (again)
             QObject::connect(window.tnvdPanel(), &QObject::destroyed, [again] { std::raise(again); });
         if (dialog == QLatin1String("-")) {
@@ -347,14 +377,20 @@ int runEndChild(const QString& drive, const QString& dialog, int again, bool log
             menuAction(window, 0, 2)->trigger();
         else if (dialog == QLatin1String("calibration"))
             menuAction(window, 1, 2)->trigger();
+        else if (dialog == QLatin1String("bench"))
+            menuAction(window, 1, 0)->trigger();
         else
             menuAction(window, 1, 3)->trigger();
     });
     return runMainWindow();
 }
 
+// How long an ended child may take to end: at shutdown a kill follows an
+// end signal within seconds, and nobody is at the screen to answer a box.
+constexpr int kEndsWithinMs = 20000;
+
 // Runs an ended child with `arguments` in `environment`, and `end`s it once
-// it says the stand is driven.
+// it says the stand is driven; it must be gone within kEndsWithinMs.
 ChildRun runEndedChild(const QStringList& arguments, const std::function<void(QProcess&)>& end,
                        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
@@ -368,13 +404,18 @@ ChildRun runEndedChild(const QStringList& arguments, const std::function<void(QP
         child.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
         output += child.readAll();
     }
-    if (output.contains(kDrivenMarker))
+    bool endedInTime = true;
+    if (output.contains(kDrivenMarker)) {
         end(child);
-    if (!child.waitForFinished(180000)) {
+        endedInTime = child.waitForFinished(kEndsWithinMs);
+    }
+    if (child.state() != QProcess::NotRunning) {
         child.kill();
         child.waitForFinished();
     }
     output += child.readAll();
+    if (!endedInTime)
+        output.prepend("[the child was still running 20 s after it was ended, and was killed]\n");
     ChildRun run;
     run.exitCode = child.exitCode();
     run.status = child.exitStatus();
@@ -447,6 +488,11 @@ QProcessEnvironment x11Environment(const QString& display)
 // The main window in this process with the bench and the CP tester on
 // serial lines, polling on their own timers as in the program.
 struct SerialDesk {
+    explicit SerialDesk(bool benchConfirms = true)
+        : lines(benchConfirms)
+    {
+    }
+
     StandFolder dir;
     // An empty USB stand: a link moved onto USB finds no board there.
     SimStand usb{dir};
@@ -462,6 +508,34 @@ struct SerialDesk {
         return driveStand(*window, QStringLiteral("hand")) == 0;
     }
 };
+
+// Whether `requests`, once no longer driving after they drove, drive
+// again: the first request that drives nothing after one that drove is the
+// stop.
+bool drivenAgainAfterRest(const QList<QByteArray>& requests, const std::function<bool(const QByteArray&)>& drives)
+{
+    int lastDriving = -1;
+    int stop = -1;
+    for (int i = 0; i < requests.size(); ++i) {
+        if (drives(requests.at(i)))
+            lastDriving = i;
+        else if (lastDriving >= 0 && stop < 0)
+            stop = i;
+    }
+    return stop >= 0 && lastDriving > stop;
+}
+
+// What drives the bench (its motor switched on or given a speed) and the CP
+// tester (an HP set point, an LP current or duty).
+bool benchDrives(const QByteArray& request)
+{
+    return request.at(0) != 0 || word(request, 2) != 0;
+}
+bool testerDrives(const QByteArray& request)
+{
+    return word(request, 0) != 0 || word(request, 10) != 0 || word(request, 12) != 0 || word(request, 20) != 0
+        || word(request, 22) != 0;
+}
 
 // The main window over the simulated USB stand; the panels poll only when
 // the test asks.
@@ -539,8 +613,8 @@ private slots:
     }
 
     // The reflash command and the bench's settings command end the program
-    // at once: the boards get their last requests before the exit, also
-    // with a test plan measuring.
+    // at once: the boards get their last requests, and the panels save
+    // their settings, before the exit, also with a test plan measuring.
     void anImmediateExitLeavesTheStandAtRest_data()
     {
         QTest::addColumn<QString>("command");
@@ -589,6 +663,9 @@ private slots:
         QCOMPARE(stand.sim.reports(stand.tester).size(), before + 1);
         QCOMPARE(benchDrive(stand.lastBench()).toHex(' '), kBenchAtRest.toHex(' '));
         QCOMPARE(testerDrive(stand.lastTester()).toHex(' '), QByteArray(22, '\0').toHex(' '));
+        // The window is never destroyed on this way out: every panel saved
+        // its settings before the exit.
+        verifyEveryPanelSaved(stand.dir.filePath("config.ini"));
     }
 
     // The bench's settings command with a link changed in its dialog: the
@@ -640,6 +717,138 @@ private slots:
         // Both answered their last request: nobody is told otherwise.
         QVERIFY2(!log.lines().join('\n').contains(QLatin1String("may still be driving")),
                  qPrintable(log.lines().join('\n')));
+    }
+
+    // Once the bench's settings command has brought the stand to rest as
+    // its dialog closes, nothing the window offers drives it again before
+    // the end. The bench never confirms the calibration; while Korvane
+    // waits for it, the operator clicks a start.
+    void nothingDrivesTheStandAfterTheSettingsRest_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::newRow("the bench's Start") << "bench";
+        QTest::newRow("the CP tester's Start") << "tester";
+        QTest::newRow("Start test") << "run";
+    }
+    void nothingDrivesTheStandAfterTheSettingsRest()
+    {
+        QFETCH(QString, start);
+        SerialDesk desk(false);
+        QVERIFY(desk.start());
+        CPTester& tester = *desk.window->cptesterPanel();
+        Tnvd& bench = *desk.window->tnvdPanel();
+        QAbstractButton* button = nullptr;
+        if (start == QLatin1String("bench")) {
+            button = bench.findChild<QToolButton*>("toolButton_Start");
+        } else if (start == QLatin1String("tester")) {
+            button = tester.findChild<QToolButton*>("toolButton_Start");
+        } else {
+            tester.takePlan(oneStep(), runfixtures::info());
+            button = tester.findChild<QPushButton*>("pushButton_start_tp");
+        }
+        QVERIFY(button);
+
+        // The click comes at the bench's first exchange after the close,
+        // while Korvane waits for the confirmation.
+        QObject clicker;
+        bool clicked = false;
+        const ModalHook edit = whenModal<Connection>([&](Connection* dialog) {
+            QObject::connect(bench.exchangeTimer(), &QTimer::timeout, &clicker, [&] {
+                if (clicked)
+                    return;
+                clicked = true;
+                QTest::mouseClick(button, Qt::LeftButton);
+            });
+            dialog->close();
+        });
+        menuAction(*desk.window, 1, 0)->trigger();
+        QCOMPARE(exitCodes(), QList<int>{0});
+        QVERIFY(clicked);
+
+        for (sim::SerialPeer* line : {&desk.lines.bench, &desk.lines.tester})
+            QVERIFY(QTest::qWaitFor([line] { return line->answered() == line->frameCount(); }, kWaitMs));
+        const QList<QByteArray> benchRequests = payloads(desk.lines.bench);
+        const QList<QByteArray> testerRequests = payloads(desk.lines.tester);
+        QVERIFY(!drivenAgainAfterRest(benchRequests, benchDrives));
+        QVERIFY(!drivenAgainAfterRest(testerRequests, testerDrives));
+        QCOMPARE(benchDrive(benchRequests.last()).toHex(' '), kBenchAtRest.toHex(' '));
+        QCOMPARE(testerDrive(testerRequests.last()).toHex(' '), QByteArray(22, '\0').toHex(' '));
+        // The bench was asked for the calibration all the while, and never
+        // confirmed it.
+        QCOMPARE(uint8_t(benchRequests.last().at(16)), uint8_t(1));
+    }
+
+    // A bench whose link went down while it was driven is reached once more
+    // at the settings command's rest over the link it was driven on, though
+    // the dialog has moved the bench's choice elsewhere meanwhile: a USB
+    // bench plugged back in gets its last request over USB, and the rest of
+    // a serial bench whose adapter is gone goes to no board that happens to
+    // answer on USB.
+    void theSettingsRestGoesOverTheLinkTheBenchWasDrivenOn_data()
+    {
+        QTest::addColumn<bool>("onUsb");
+        QTest::newRow("a USB bench plugged back, moved to RS232") << true;
+        QTest::newRow("a serial bench whose adapter is gone, moved to USB") << false;
+    }
+    void theSettingsRestGoesOverTheLinkTheBenchWasDrivenOn()
+    {
+        QFETCH(bool, onUsb);
+        std::unique_ptr<UsbStand> usbStand;
+        std::unique_ptr<SerialDesk> serialDesk;
+        int benchAgain = -1;
+        SimStand* usb = nullptr;
+        MainWindow* window = nullptr;
+        if (onUsb) {
+            usbStand = std::make_unique<UsbStand>();
+            QVERIFY2(usbStand->sim.isValid(), qPrintable(usbStand->sim.errorString()));
+            usbStand->poll(2);
+            driveByHand(*usbStand->window->cptesterPanel());
+            usbStand->poll(3);
+            QCOMPARE(usbStand->lastBench().at(0), char(1));
+            QVERIFY(usbStand->sim.unplug(usbStand->bench));
+            usbStand->poll(1);
+            benchAgain = usbStand->sim.plug(Tnvd::vendorId, Tnvd::productId);
+            usb = &usbStand->sim;
+            window = usbStand->window.get();
+        } else {
+            serialDesk = std::make_unique<SerialDesk>();
+            QVERIFY(serialDesk->start());
+            serialDesk->lines.bench.setReply(sim::SerialPeer::Reply::Vanish);
+            window = serialDesk->window.get();
+            Connection* link = window->tnvdPanel()->connection();
+            QVERIFY(QTest::qWaitFor([link] { return !link->isLinkOpen(); }, kWaitMs));
+            // Some other bench answers on USB.
+            benchAgain = serialDesk->usb.plug(Tnvd::vendorId, Tnvd::productId);
+            usb = &serialDesk->usb;
+        }
+        Tnvd& bench = *window->tnvdPanel();
+        QVERIFY(!bench.connection()->isLinkOpen());
+        QVERIFY(bench.boardMayBeDriving());
+
+        int usbRequestsAtTheBox = -1;
+        boxes().onShow = [&](const ShownBox& box) {
+            if (box.request.text.contains(QLatin1String("TEST BENCH")))
+                usbRequestsAtTheBox = usb->reports(benchAgain).size();
+        };
+        const ModalHook edit = whenModal<Connection>([onUsb](Connection* dialog) {
+            dialog->findChild<QRadioButton*>(onUsb ? "rb_rs232_1" : "rb_USB_1")->click();
+            dialog->close();
+        });
+        menuAction(*window, 1, 0)->trigger();
+        QCOMPARE(exitCodes(), QList<int>{0});
+        QStringList texts;
+        for (const ShownBox& box : boxes().shown)
+            texts << box.request.text;
+        if (onUsb) {
+            QVERIFY2(!usb->reports(benchAgain).isEmpty(), qPrintable(texts.join('\n')));
+            QCOMPARE(benchDrive(usb->reports(benchAgain).first().mid(3, 34)).toHex(' '), kBenchAtRest.toHex(' '));
+            QVERIFY2(!texts.join('\n').contains(QLatin1String("TEST BENCH")), qPrintable(texts.join('\n')));
+        } else {
+            // The bench cannot be reached where it was driven: it is named,
+            // and the board on USB had heard nothing by then.
+            QVERIFY2(texts.join('\n').contains(QLatin1String("TEST BENCH")), qPrintable(texts.join('\n')));
+            QCOMPARE(usbRequestsAtTheBox, 0);
+        }
     }
 
     // A USB bench pulled out while its motor runs: its panel shows it gone
@@ -694,9 +903,11 @@ private slots:
     }
 
     // SIGTERM, SIGHUP and SIGINT (shutdown, logout, Ctrl+C) while the stand
-    // is driven, also with a dialog open over it or with a second signal
-    // while the window goes: the child ends as File > Exit ends it, with
-    // status 0, the boards at rest and the panels' settings saved.
+    // is driven, also with a dialog open over it, with a second signal
+    // while the window goes, or with the bench fallen silent: the child
+    // ends as File > Exit ends it, with status 0, the boards at rest and
+    // every panel's settings saved. Nobody need be at the screen: what
+    // would be a box goes to the log, and the end comes within seconds.
     void theSystemsEndSignalsLeaveTheStandAtRest_data()
     {
         QTest::addColumn<int>("number");
@@ -704,18 +915,29 @@ private slots:
         QTest::addColumn<QString>("dialog");
         QTest::addColumn<int>("again");
         QTest::addColumn<bool>("logReaderGone");
-        QTest::newRow("SIGTERM, a run measuring") << int(SIGTERM) << "run" << "-" << 0 << false;
-        QTest::newRow("SIGHUP, driven by hand") << int(SIGHUP) << "hand" << "-" << 0 << false;
-        QTest::newRow("SIGINT, driven by hand") << int(SIGINT) << "hand" << "-" << 0 << false;
-        QTest::newRow("SIGTERM, driven by hand, File > Print open") << int(SIGTERM) << "hand" << "print" << 0 << false;
+        QTest::addColumn<bool>("benchSilent");
+        QTest::newRow("SIGTERM, a run measuring") << int(SIGTERM) << "run" << "-" << 0 << false << false;
+        QTest::newRow("SIGHUP, driven by hand") << int(SIGHUP) << "hand" << "-" << 0 << false << false;
+        QTest::newRow("SIGINT, driven by hand") << int(SIGINT) << "hand" << "-" << 0 << false << false;
+        QTest::newRow("SIGTERM, driven by hand, File > Print open")
+            << int(SIGTERM) << "hand" << "print" << 0 << false << false;
         QTest::newRow("SIGINT, a run measuring, Settings > Configuration open")
-            << int(SIGINT) << "run" << "settings" << 0 << false;
+            << int(SIGINT) << "run" << "settings" << 0 << false << false;
         QTest::newRow("SIGTERM, driven by hand, Settings > CP TESTER open")
-            << int(SIGTERM) << "hand" << "calibration" << 0 << false;
-        QTest::newRow("SIGHUP, and again as the window goes") << int(SIGHUP) << "hand" << "-" << int(SIGHUP) << false;
+            << int(SIGTERM) << "hand" << "calibration" << 0 << false << false;
+        // The bench's settings command ends the program at once when its
+        // dialog closes; closed by the signal, the close under way ends it.
+        QTest::newRow("SIGTERM, driven by hand, Settings > TEST BENCH open")
+            << int(SIGTERM) << "hand" << "bench" << 0 << false << false;
+        QTest::newRow("SIGTERM, a run measuring, Settings > TEST BENCH open")
+            << int(SIGTERM) << "run" << "bench" << 0 << false << false;
+        QTest::newRow("SIGHUP, and again as the window goes")
+            << int(SIGHUP) << "hand" << "-" << int(SIGHUP) << false << false;
         // Ctrl+C ends the pipe's reader too (korvane | tee log): the debug
         // log of the close goes into a pipe nobody reads.
-        QTest::newRow("SIGINT, the log's reader gone") << int(SIGINT) << "run" << "-" << 0 << true;
+        QTest::newRow("SIGINT, the log's reader gone") << int(SIGINT) << "run" << "-" << 0 << true << false;
+        // The bench's last request goes unanswered: it is named, in the log.
+        QTest::newRow("SIGTERM, the bench fallen silent") << int(SIGTERM) << "hand" << "-" << 0 << false << true;
     }
     void theSystemsEndSignalsLeaveTheStandAtRest()
     {
@@ -724,12 +946,15 @@ private slots:
         QFETCH(QString, dialog);
         QFETCH(int, again);
         QFETCH(bool, logReaderGone);
+        QFETCH(bool, benchSilent);
         SerialStand stand;
         QVERIFY(stand.start());
         StandFolder dir;
         dir.write("config.ini", serialStandConfig(stand.benchLine(), stand.testerLine()));
 
-        const auto sendSignal = [number](QProcess& child) {
+        const auto sendSignal = [number, benchSilent, &stand](QProcess& child) {
+            if (benchSilent)
+                stand.bench.setReply(sim::SerialPeer::Reply::Silent, -1);
             // Never 0: that would signal this whole process group.
             if (child.processId() > 0)
                 ::kill(pid_t(child.processId()), number);
@@ -741,16 +966,16 @@ private slots:
         verifyDrivenThenAtRest(stand, drive);
         if (QTest::currentTestFailed())
             return;
-        // Each panel saved its settings group as the window went.
+        verifyEveryPanelSaved(dir.filePath("config.ini"));
         QSettings config(dir.filePath("config.ini"), QSettings::IniFormat);
-        for (const char* key : {"TNVD/CHECKBOX_ANGLE_ON", "CPFM/FLOW1_IMP", "CPTESTER/CHECKBOX_ANGL_ON"})
-            QVERIFY2(config.contains(QLatin1String(key)), key);
         QCOMPARE(config.value("TNVD/CHECKBOX_COM_TNVD").toString(), stand.benchLine());
+        const bool benchNamed = run.output.contains(QRegularExpression("\\[BOX\\] [^\n]*TEST BENCH"));
+        QVERIFY2(benchNamed == benchSilent, qPrintable(run.output));
     }
 
     // The X display goes while the stand is driven: Qt's X11 platform ends
-    // the process with exit(1), and the boards get their last requests
-    // before it ends.
+    // the process with exit(1), and the boards get their last requests and
+    // every panel saves its settings before it ends.
     void theLostDisplayLeavesTheStandAtRest_data()
     {
         QTest::addColumn<QString>("drive");
@@ -775,6 +1000,7 @@ private slots:
         QVERIFY2(run.output.contains(QRegularExpression("X11 connection broke|XIO: +fatal IO error")),
                  qPrintable(run.output));
         verifyDrivenThenAtRest(stand, drive);
+        verifyEveryPanelSaved(dir.filePath("config.ini"));
     }
 };
 

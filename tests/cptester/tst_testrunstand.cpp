@@ -511,7 +511,9 @@ private slots:
     // partners hear it gone and, as they answer, its link is closed. It is
     // heard again before the run ends on its "Link lost" box: the run's end
     // reaches it once more over its link opened for that one exchange, so
-    // it is not left with the step's rail pressure and currents.
+    // it is not left with the step's rail pressure and currents; the
+    // program's end reaches it again for the PWM frequencies a run's stop
+    // keeps.
     void aTesterLostMidRunIsReachedAtTheRunsEnd()
     {
         Desk desk;
@@ -538,6 +540,16 @@ private slots:
         // Left as it was found: closed, the panel showing it off.
         QVERIFY(!p.connection()->isLinkOpen());
         QVERIFY(!p.isConnected());
+
+        // The run's stop kept the PWM frequencies; the program's end, as
+        // the main window makes it, takes them off over the link opened
+        // once more.
+        QVERIFY(desk.lastTesterRequest().mid(2, 8) != QByteArray(8, '\0'));
+        p.takeOutputsOff();
+        QVERIFY(p.sendLastRequest());
+        QCOMPARE(desk.stand->reports(desk.tester).size(), reportsWhileLost + 2);
+        verifyRunLeftTheStand(desk.lastBenchRequest(), desk.lastTesterRequest(), true);
+        QVERIFY(!p.connection()->isLinkOpen());
     }
 
     // The USB bench pulled out mid-run: its panel closes its link. Plugged
