@@ -474,7 +474,7 @@ void MainWindow::keepUnreadableConfigAside()
     if (!aside.needed)
         return;
     tellConfigKeptAside(path, aside, m_language);
-    if (!aside.moved)
+    if (!aside.kept)
         return;
     QString reason;
     if (!writeWholeFile(path, QByteArray(), &reason)) {

@@ -15,6 +15,6 @@ QSettings::Status saveConfigGroup(const QString& path, const QString& group, con
 // and the path, with the reason under it.
 void tellConfigNotWritten(const QString& path, const QString& reason);
 
-// That the file at `path` was kept aside as `aside` says, or could not be,
-// and what takes its place; in `language`.
+// That the file at `path` was kept aside as `aside` says, or could not be
+// and why, and what takes its place; in `language`.
 void tellConfigKeptAside(const QString& path, const IniKeptAside& aside, int language);

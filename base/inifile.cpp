@@ -55,12 +55,15 @@ std::optional<QByteArray> fileBytes(const QString& path)
 // object.
 class ScratchIni {
 public:
-    // Nothing when the bytes could not all be written.
-    static std::unique_ptr<ScratchIni> holding(const QByteArray& bytes)
+    // Nothing when the bytes could not all be written; `reason` then says
+    // why.
+    static std::unique_ptr<ScratchIni> holding(const QByteArray& bytes, QString& reason)
     {
         std::unique_ptr<ScratchIni> scratch(new ScratchIni);
-        if (!scratch->m_file.open() || !writeAndFlush(scratch->m_file, bytes))
+        if (!scratch->m_file.open() || !writeAndFlush(scratch->m_file, bytes)) {
+            reason = scratch->m_file.errorString();
             return nullptr;
+        }
         scratch->m_file.close();
         return scratch;
     }
@@ -135,6 +138,7 @@ struct Rewrite {
     enum Outcome { Made, NoScratchFile, CutShort };
     Outcome outcome = NoScratchFile;
     QByteArray text;   // when made
+    QString reason;    // the system's, when it gave one for no scratch file
 };
 
 // The text QSettings writes for a file holding `original` once `values`
@@ -146,9 +150,10 @@ struct Rewrite {
 // `original` that passed mayHoldStoredObject: its values are read here.
 Rewrite rewrite(const QByteArray& original, const QString& group, const IniValues& values)
 {
-    const std::unique_ptr<ScratchIni> scratch = ScratchIni::holding(original);
+    QString reason;
+    const std::unique_ptr<ScratchIni> scratch = ScratchIni::holding(original, reason);
     if (!scratch)
-        return {};
+        return {Rewrite::NoScratchFile, QByteArray(), reason};
     EndMark mark;
     {
         QSettings ini(scratch->path(), QSettings::IniFormat);
@@ -172,8 +177,8 @@ Rewrite rewrite(const QByteArray& original, const QString& group, const IniValue
         return {};
     const std::optional<QByteArray> whole = mark.strippedFrom(*text);
     if (!whole)
-        return {Rewrite::CutShort, QByteArray()};
-    return {Rewrite::Made, *whole};
+        return {Rewrite::CutShort, QByteArray(), QString()};
+    return {Rewrite::Made, *whole, QString()};
 }
 
 // Whether a file holding `text` is read, and read again once rewritten.
@@ -196,6 +201,8 @@ QSettings::Status checkedRewrite(const QByteArray& original, const QString& grou
     switch (rewritten.outcome) {
     case Rewrite::NoScratchFile:
         reason = QStringLiteral("no scratch file could be written in ") + QDir::tempPath();
+        if (!rewritten.reason.isEmpty())
+            reason += QStringLiteral(": ") + rewritten.reason;
         return QSettings::AccessError;
     case Rewrite::CutShort:
         reason = QStringLiteral("the settings could not be written whole (is the disk full?)");
@@ -211,17 +218,57 @@ QSettings::Status checkedRewrite(const QByteArray& original, const QString& grou
     return QSettings::NoError;
 }
 
+// Puts a whole copy of the file at `from` at `to`; false with the reason
+// when it could not.
+bool copyWhole(const QString& from, const QString& to, QString& reason)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly)) {
+        reason = source.errorString();
+        return false;
+    }
+    return writeWholeFile(to, source.readAll(), &reason);
+}
+
 IniKeptAside keepAside(const QString& path)
 {
     IniKeptAside aside;
     aside.needed = true;
     aside.asidePath = keptAsidePath(path);
-    aside.moved = QFile::rename(path, aside.asidePath);
-    if (aside.moved)
-        warn(path + QStringLiteral(" cannot be read: kept as ") + aside.asidePath);
+    const QFileInfo info(path);
+    if (info.isSymLink()) {
+        // Renaming the link would take only the link aside: a save's fresh
+        // text, whose writer has already followed the link, would still go
+        // where it leads, over the very text meant to be kept. So the
+        // owner's link stays and leads to the fresh text, and a copy of the
+        // text it led to is kept.
+        aside.linkedFile = info.canonicalFilePath();
+        aside.kept = copyWhole(path, aside.asidePath, aside.reason);
+    } else {
+        QFile file(path);
+        aside.kept = file.rename(aside.asidePath);
+        if (!aside.kept)
+            aside.reason = file.errorString();
+    }
+    const QString what = aside.linkedFile.isEmpty()
+                             ? path
+                             : path + QStringLiteral(" (a link to ") + aside.linkedFile + QLatin1Char(')');
+    if (aside.kept)
+        warn(what + QStringLiteral(" cannot be read: kept as ") + aside.asidePath);
     else
-        warn(path + QStringLiteral(" cannot be read and could not be kept as ") + aside.asidePath);
+        warn(what + QStringLiteral(" cannot be read and could not be kept as ") + aside.asidePath
+             + QStringLiteral(": ") + aside.reason);
     return aside;
+}
+
+// Undoes keepAside once the fresh text could not take the kept file's
+// place: the file goes back, or the copy of the linked file's text goes,
+// that text being still where the link leads.
+bool putBack(const QString& path, const IniKeptAside& aside)
+{
+    if (!aside.linkedFile.isEmpty())
+        return QFile::remove(aside.asidePath);
+    return QFile::rename(aside.asidePath, path);
 }
 
 } // namespace
@@ -303,11 +350,12 @@ QSettings::Status saveIniGroup(const QString& path, const QString& group, const 
         return fail(QSettings::AccessError, file.errorString());
     if (asideFirst) {
         out.keptAside = keepAside(path);
-        if (!out.keptAside.moved)
-            return fail(QSettings::AccessError, QStringLiteral("it could not be kept as ") + out.keptAside.asidePath);
+        if (!out.keptAside.kept)
+            return fail(QSettings::AccessError, QStringLiteral("it could not be kept as ") + out.keptAside.asidePath
+                                                    + QStringLiteral(": ") + out.keptAside.reason);
     }
     if (!file.commit()) {
-        if (out.keptAside.moved && QFile::rename(out.keptAside.asidePath, path))
+        if (out.keptAside.kept && putBack(path, out.keptAside))
             out.keptAside = IniKeptAside();
         return fail(QSettings::AccessError, file.errorString());
     }

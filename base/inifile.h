@@ -39,8 +39,13 @@ bool iniFileRewritable(const QString& path);
 // What became of an INI file Korvane would not rewrite.
 struct IniKeptAside {
     bool needed = false;   // the file was there and not rewritable
-    bool moved = false;    // it now lies at `asidePath`, untouched
+    bool kept = false;     // its text now lies at `asidePath`, whole
     QString asidePath;
+    // When the file's path is a symbolic link: the file it leads to, whose
+    // text was copied to `asidePath`. The link stays, so the fresh text
+    // written at the path goes there.
+    QString linkedFile;
+    QString reason;        // why the text could not be kept, when it was not
 };
 
 // The name a file at `path` is kept aside under: "<path>.unreadable", or
@@ -50,6 +55,9 @@ QString keptAsidePath(const QString& path);
 
 // When the file at `path` is there and not rewritable, renames it to
 // keptAsidePath(path) and logs both names; nothing is written in its place.
+// A `path` that is a symbolic link is left as it is: the text of the file
+// it leads to is copied there whole instead, and that file is left to be
+// written over.
 IniKeptAside keepAsideIfNotRewritable(const QString& path);
 
 // One key of a group with the value to store under it.
@@ -73,7 +81,7 @@ struct IniSaveReport {
 // (keepAsideIfNotRewritable), or whose new text would not read back while a
 // fresh file's would, is kept aside and the values go into a fresh file.
 // Returns NoError when written; AccessError when the file, or one that had
-// to be kept aside, could not be written or moved; FormatError when the
+// to be kept aside, could not be written or kept; FormatError when the
 // values themselves would not read back. On any failure the file is left as
 // it was; the log names it and the reason, which `report` also gets.
 QSettings::Status saveIniGroup(const QString& path, const QString& group, const IniValues& values,

@@ -414,6 +414,40 @@ private slots:
         QVERIFY(!dir.exists("config.ini.unreadable.2"));
     }
 
+    // An owner who keeps config.ini elsewhere links it there. At start the
+    // link stays and leads to the fresh file, the text it led to is kept
+    // whole beside it, and one box says so; the saves at exit go through
+    // the link too.
+    void aLinkedConfigKeptAsideAtStartKeepsTheLink()
+    {
+        AppFolder dir;
+        dir.write("style.css", "");
+        const QByteArray junk = QByteArray("[SETTING_FOR_ALL]\nLANGUAGE_SET=2\n") + unreadableIniLine();
+        const QString target = dir.write("elsewhere/stand.ini", junk);
+        const QString path = dir.filePath("config.ini");
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::link(target, path));
+        {
+            MainWindow w;
+            QCOMPARE(boxes().shown.size(), 1);
+            QCOMPARE(boxes().shown.first().request.text,
+                     QStringLiteral("Файл конфигурации config.ini не читается. Его текст (из ")
+                         + QDir::toNativeSeparators(QFileInfo(target).canonicalFilePath())
+                         + QStringLiteral(", на который ссылается config.ini) сохранён как config.ini.unreadable; "
+                                          "теперь там настройки по умолчанию, и config.ini по-прежнему ссылается туда."));
+            QCOMPARE(dir.read("config.ini.unreadable"), junk);
+            QVERIFY(!QFileInfo(dir.filePath("config.ini.unreadable")).isSymLink());
+            QCOMPARE(QFileInfo(path).symLinkTarget(), target);
+            QCOMPARE(dir.read("elsewhere/stand.ini"), QByteArray());
+        }
+        QCOMPARE(QFileInfo(path).symLinkTarget(), target);
+        QVERIFY(iniFileRewritable(target));
+        QCOMPARE(QSettings(target, QSettings::IniFormat).childGroups(), (QStringList{"CPFM", "CPTESTER", "TNVD"}));
+        QCOMPARE(boxes().shown.size(), 1);
+        QCOMPARE(QDir(dir.path()).entryList({"config.ini*"}, QDir::AllEntries | QDir::System),
+                 (QStringList{"config.ini", "config.ini.unreadable"}));
+    }
+
     // The fresh file that takes the kept file's place cannot be made (a
     // folder took its name): the operator hears of that too.
     void aFreshConfigThatCannotBeMadeIsTold()

@@ -40,6 +40,23 @@ QStringList entries(const TempAppDir& dir)
     return QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 }
 
+// A config.ini of some `size` bytes ending in `lastLines`. QFile holds back
+// up to 16 KB to hand over at its flush; a longer text goes to the system in
+// one write.
+QByteArray textOf(int size, const QByteArray& lastLines)
+{
+    const QByteArray head = "[TNVD]\nSEND_TIMEOUT=150\nNOTES=";
+    return head + QByteArray(size - head.size() - 1 - lastLines.size(), 'n') + "\n" + lastLines;
+}
+
+// config.ini made a symbolic link to `target`, as an owner who keeps it
+// elsewhere makes it; its path.
+QString configLinkedTo(const TempAppDir& dir, const QString& target)
+{
+    const QString path = dir.filePath("config.ini");
+    return QFile::link(target, path) ? path : QString();
+}
+
 QMap<QString, QString> allValues(const QString& path)
 {
     QSettings ini(path, QSettings::IniFormat);
@@ -119,7 +136,7 @@ private slots:
         dir->write("config.ini.unreadable.2", "second");
         QCOMPARE(keptAsidePath(path), path + ".unreadable.3");
         const IniKeptAside aside = keepAsideIfNotRewritable(path);
-        QVERIFY(aside.needed && aside.moved);
+        QVERIFY(aside.needed && aside.kept);
         QCOMPARE(aside.asidePath, path + ".unreadable.3");
         QVERIFY(!dir->exists("config.ini"));
         QCOMPARE(dir->read("config.ini.unreadable"), QByteArray("first"));
@@ -171,14 +188,28 @@ private slots:
     }
 
     // The same through the saves of the panels and dialogs: the operator is
-    // told, with the file and the reason.
+    // told, with the file and the reason. A text longer than QFile holds
+    // back goes to the system in one write that the full disk cuts short;
+    // the reason is still the system's own.
+    void aSaveThatFailsIsToldWithTheReason_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("room");
+        QTest::addColumn<QString>("reasonEnd");
+        QTest::newRow("a short file") << QByteArray("[TNVD]\nSEND_TIMEOUT=150\n") << 160
+                                      << "could not be written whole (is the disk full?)";
+        QTest::newRow("a file over 16 KB") << textOf(20000, "") << 10000
+                                           << QDir::tempPath() + ": File too large";
+    }
     void aSaveThatFailsIsToldWithTheReason()
     {
-        const QByteArray content = "[TNVD]\nSEND_TIMEOUT=150\n";
+        QFETCH(QByteArray, content);
+        QFETCH(int, room);
+        QFETCH(QString, reasonEnd);
         const QString path = dir->write("config.ini", content);
         QSettings::Status status = QSettings::NoError;
         {
-            const FileSizeLimit full(160);
+            const FileSizeLimit full(static_cast<rlim_t>(room));
             status = saveConfigGroup(path, "CPFM", manyValues());
         }
         QCOMPARE(status, QSettings::AccessError);
@@ -188,7 +219,7 @@ private slots:
         QCOMPARE(box.icon, QMessageBox::Warning);
         QCOMPARE(box.title, QStringLiteral("Конфигурация"));
         QCOMPARE(box.text, QStringLiteral("Ошибка записи файла конфигурации: ") + QDir::toNativeSeparators(path));
-        QVERIFY(!box.informativeText.isEmpty());
+        QVERIFY2(box.informativeText.endsWith(reasonEnd), qPrintable(box.informativeText));
     }
 
     // A file kept aside by a save is named once; the fresh file in its place
@@ -204,6 +235,68 @@ private slots:
                                 "его место занимает новый config.ini с настройками по умолчанию."));
         QCOMPARE(dir->read("config.ini.unreadable"), namelessKeyWrittenBackAsAnEscape());
         QCOMPARE(allValues(path), (QMap<QString, QString>{{"CPFM/FLOW1_IMP", "7"}, {"TNVD/SEND_TIMEOUT", "150"}}));
+    }
+
+    // An owner who keeps config.ini elsewhere links it there. A save that
+    // has to keep that file's text aside keeps it whole beside the link and
+    // writes the fresh text where the link leads: the link stays, and so
+    // does the file it leads to. The box says so.
+    void aLinkedFileKeptAsideKeepsItsTextAndTheLink()
+    {
+        const QByteArray content = "[TNVD]\nSEND_TIMEOUT=150\nCHECKBOX_COM_CPFM=ttyUSB0@\n";
+        const QString target = dir->write("elsewhere/stand.ini", content);
+        const QString path = configLinkedTo(*dir, target);
+        QVERIFY(!path.isEmpty());
+
+        QCOMPARE(saveConfigGroup(path, "CPFM", {{"FLOW1_IMP", 7}}), QSettings::NoError);
+        QCOMPARE(saveConfigGroup(path, "TNVD", {{"SEND_TIMEOUT", 200}}), QSettings::NoError);
+
+        QCOMPARE(dir->read("config.ini.unreadable"), content);
+        QVERIFY(!QFileInfo(dir->filePath("config.ini.unreadable")).isSymLink());
+        QCOMPARE(QFileInfo(path).symLinkTarget(), target);
+        QCOMPARE(allValues(target), (QMap<QString, QString>{{"CPFM/FLOW1_IMP", "7"}, {"TNVD/SEND_TIMEOUT", "200"}}));
+        QCOMPARE(entries(*dir), (QStringList{"config.ini", "config.ini.unreadable", "elsewhere"}));
+        QCOMPARE(QDir(dir->filePath("elsewhere")).entryList(QDir::Files | QDir::Hidden), QStringList{"stand.ini"});
+        QCOMPARE(boxes().shown.size(), 1);
+        QCOMPARE(boxes().shown.first().request.text,
+                 QStringLiteral("Файл конфигурации config.ini не читается. Его текст (из ") + QDir::toNativeSeparators(QFileInfo(target).canonicalFilePath())
+                     + QStringLiteral(", на который ссылается config.ini) сохранён как config.ini.unreadable; "
+                                      "теперь там настройки по умолчанию, и config.ini по-прежнему ссылается туда."));
+    }
+
+    // The linked file's text cannot be kept (the disk is full): nothing is
+    // written, the link and its file stay as they were, and the box says
+    // why the save was not made.
+    void aLinkedFileThatCannotBeKeptStaysAsItWas_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("a short file") << textOf(1000, "CHECKBOX_COM_CPFM=ttyUSB0@\n");
+        QTest::newRow("a file over 16 KB") << textOf(20000, "CHECKBOX_COM_CPFM=ttyUSB0@\n");
+    }
+    void aLinkedFileThatCannotBeKeptStaysAsItWas()
+    {
+        QFETCH(QByteArray, content);
+        const QString target = dir->write("elsewhere/stand.ini", content);
+        const QString path = configLinkedTo(*dir, target);
+        QVERIFY(!path.isEmpty());
+        QSettings::Status status = QSettings::NoError;
+        {
+            // Room for the fresh text, not for a copy of the old one.
+            const FileSizeLimit full(rlim_t(content.size()) - 10);
+            status = saveConfigGroup(path, "CPFM", {{"FLOW1_IMP", 7}});
+        }
+        QCOMPARE(status, QSettings::AccessError);
+        QCOMPARE(dir->read("elsewhere/stand.ini"), content);
+        QCOMPARE(QFileInfo(path).symLinkTarget(), target);
+        QCOMPARE(entries(*dir), (QStringList{"config.ini", "elsewhere"}));
+        QCOMPARE(QDir(dir->filePath("elsewhere")).entryList(QDir::Files | QDir::Hidden), QStringList{"stand.ini"});
+        QCOMPARE(boxes().shown.size(), 1);
+        const MessageRequest& box = boxes().shown.first().request;
+        QCOMPARE(box.text, QStringLiteral("Файл конфигурации config.ini не читается, и текст файла ")
+                               + QDir::toNativeSeparators(QFileInfo(target).canonicalFilePath())
+                               + QStringLiteral(", на который он ссылается, не может быть скопирован в "
+                                                "config.ini.unreadable: настройки этого сеанса не будут сохранены."));
+        QCOMPARE(box.informativeText, QStringLiteral("File too large"));
     }
 
     void aFileThatCannotBeWritten()
