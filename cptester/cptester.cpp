@@ -210,6 +210,11 @@ void CPTester::setLanguage(int code)
     language = code;
     m_settingsDialog->setLanguage(code);
     applyCaptions(this, kCPTesterTexts, kCPTesterTextCount, code);
+    // The compact layout sizes the HP captions to their texts and places the
+    // readings after them; no resize follows a language change, so the
+    // layout runs here for the new texts.
+    if (m_compact)
+        layoutForScreen(m_layoutScreen);
 }
 
 void CPTester::setTnvdButtonVisible(bool visible)
@@ -761,6 +766,7 @@ void CPTester::resizeEvent(QResizeEvent*)
 
 void CPTester::layoutForScreen(const QSize& screen)
 {
+    m_layoutScreen = screen;
     // The function keys keep their height: every run of the layout gives
     // the same result.
     ui->frame_f_buttons->resize(ui->frame_f_buttons->width(), kFunctionKeysHeight);

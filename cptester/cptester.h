@@ -112,7 +112,8 @@ public:
     double movingAverage(Ring ring, double sample, int window);
 
     // Lays the groups out for a screen of this size (resizeEvent passes the
-    // primary screen's).
+    // primary screen's); a language change lays them out again for the same
+    // screen while the compact layout is on.
     void layoutForScreen(const QSize& screen);
 
     // ---- the test-plan run ----------------------------------------------------
@@ -384,6 +385,8 @@ private:
     LpSweep m_lp2Sweep{LpSweep::kLp2Increment};
     bool m_clientShown = false;
     bool m_compact = false;
+    // The screen the groups were last laid out for.
+    QSize m_layoutScreen;
 
     TestRun m_run;
     // When the boards' statuses came, for the run's link checks.

@@ -24,6 +24,7 @@
 #include "testplan/testplan.h"
 #include "testplan/testplaneditcp.h"
 #include "tnvd/limb.h"
+#include "widgets/manometer.h"
 #include "tnvd/tnvd.h"
 #include "tnvd/tnvdtexts.h"
 #include "tnvd/tnvdview.h"
@@ -36,6 +37,8 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPointer>
@@ -727,6 +730,113 @@ private slots:
                                                .arg(text)));
         const QString cover = coveredBy(root, widget, place->taken.intersected(widget->rect()));
         QVERIFY2(cover.isEmpty(), qPrintable(QStringLiteral("covered by %1: %2").arg(cover, text)));
+    }
+
+    // Every text the panel shows where it stands: what does not fit its
+    // widget or lies under another control, one line each.
+    static QStringList textFaults(QWidget* root)
+    {
+        QStringList faults;
+        for (QWidget* widget : ownWidgets(root)) {
+            if (!widget->isVisibleTo(root))
+                continue;
+            for (const QString& text : ownTexts(widget)) {
+                const std::optional<Placement> place = placement(widget, text);
+                if (!place)
+                    continue;
+                if (!place->fits())
+                    faults << QStringLiteral("%1 needs %2 x %3, has %4 x %5: %6")
+                                  .arg(widget->objectName())
+                                  .arg(place->need.width())
+                                  .arg(place->need.height())
+                                  .arg(place->room.width())
+                                  .arg(place->room.height())
+                                  .arg(text);
+                const QString cover = coveredBy(root, widget, place->taken.intersected(widget->rect()));
+                if (!cover.isEmpty())
+                    faults << QStringLiteral("%1 covered by %2: %3").arg(widget->objectName(), cover, text);
+            }
+        }
+        return faults;
+    }
+
+    // Where each widget of the panel but those left out stands, by name;
+    // hidden ones as hidden.
+    static QStringList geometries(QWidget* root, const QStringList& leftOut = {})
+    {
+        QStringList places;
+        for (QWidget* widget : ownWidgets(root)) {
+            if (leftOut.contains(widget->objectName()))
+                continue;
+            const QRect r = widget->geometry();
+            places << (widget->isVisibleTo(root) ? QStringLiteral("%1 %2,%3 %4x%5")
+                                                       .arg(widget->objectName())
+                                                       .arg(r.x())
+                                                       .arg(r.y())
+                                                       .arg(r.width())
+                                                       .arg(r.height())
+                                                 : widget->objectName() + QStringLiteral(" hidden"));
+        }
+        return places;
+    }
+
+    // On a screen too low for the normal layout the CP tester fits its HP
+    // captions to their texts and puts the readings right after them. The
+    // language the operator chooses later gets captions fitted to its own
+    // texts: each fits, the readings stay clear of it, and the next run of
+    // the layout finds nothing to change.
+    void compactCaptionsFollowTheLanguage_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("chosen");
+        const char* const names[] = {"English", "Russian", "Italian"};
+        for (int start : {0, 1, 2})
+            for (int chosen : {0, 1, 2})
+                QTest::newRow(qPrintable(QStringLiteral("%1 to %2").arg(names[start], names[chosen])))
+                    << start << chosen;
+    }
+    void compactCaptionsFollowTheLanguage()
+    {
+        QFETCH(int, start);
+        QFETCH(int, chosen);
+        const QSize lowScreen(1366, 768);
+        m_dir->write("config.ini", QStringLiteral("[SETTING_FOR_ALL]\nLANGUAGE_SET=%1\n").arg(start).toLatin1());
+        MainWindow w;
+        QCOMPARE(w.language(), start);
+        CPTester* cp = w.cptesterPanel();
+        cp->ensurePolished();
+        layOut(cp);
+        // The first show lays the panel out for the screen.
+        cp->layoutForScreen(lowScreen);
+        QVERIFY(cp->gauge()->isHidden());
+        // Only the captions and the readings after them follow their texts.
+        const QStringList fitted{"label_angle_9", "hp_pressure_in", "label_angle_3", "hp_skvaj_in"};
+        const QStringList started = geometries(cp, fitted);
+
+        w.menuBar()->actions().at(1)->menu()->actions().at(4)->menu()->actions().at(chosen)->trigger();
+        QCOMPARE(cp->languageCode(), chosen);
+        const QStringList faults = textFaults(cp);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+        for (const auto& [caption, reading] : {std::pair("label_angle_9", "hp_pressure_in"),
+                                               std::pair("label_angle_3", "hp_skvaj_in")}) {
+            auto* label = qobject_cast<QLabel*>(ownWidget(cp, QString::fromLatin1(caption)));
+            const QRect text = labelPlacement(label, label->text()).taken;
+            const QRect shown(label->mapToParent(text.topLeft()), text.size());
+            const QRect value = ownWidget(cp, QString::fromLatin1(reading))->geometry();
+            QVERIFY2(!shown.intersects(value) && value.left() > label->geometry().right(),
+                     qPrintable(QStringLiteral("%1 at %2..%3, its text to %4, %5 from %6")
+                                    .arg(caption)
+                                    .arg(label->x())
+                                    .arg(label->geometry().right())
+                                    .arg(shown.right())
+                                    .arg(reading)
+                                    .arg(value.left())));
+        }
+
+        QCOMPARE(geometries(cp, fitted), started);
+        const QStringList switched = geometries(cp);
+        cp->layoutForScreen(lowScreen);
+        QCOMPARE(geometries(cp), switched);
     }
 
     // The dial writes its four corner readings inside its picture, the
