@@ -156,7 +156,7 @@ int JvHidDeviceController::Enumerate()
 {
     if (!m_api)
         return 0;
-    std::vector<std::shared_ptr<HidapiDevice>> devices;
+    std::vector<std::shared_ptr<HidapiDevice>> found;
     QSet<QByteArray> paths;
     hid_device_info* list = m_api->enumerate(0, 0);
     for (const hid_device_info* info = list; info; info = info->next) {
@@ -164,16 +164,19 @@ int JvHidDeviceController::Enumerate()
         if (!device->path().isEmpty() && paths.contains(device->path()))
             continue;
         paths.insert(device->path());
-        devices.push_back(std::move(device));
+        found.push_back(std::move(device));
     }
     if (list)
         m_api->freeEnumeration(list);
 
+    const std::vector<std::shared_ptr<JvHidDevice>> devices(found.begin(), found.end());
+    if (OnListed)
+        OnListed(devices);
     for (size_t i = 0; i < devices.size(); ++i) {
         if (OnEnumerate && !OnEnumerate(devices[i], int(i)))
             break;
     }
-    for (const auto& device : devices)
+    for (const auto& device : found)
         device->retire();
     return int(devices.size());
 }

@@ -53,9 +53,16 @@ public:
     // The library file looked for ("<folder>/libhidapi.so").
     QString libraryFile() const;
 
-    EnumerateHandler OnEnumerate;
+    // Called once per enumeration with every listed device, before
+    // OnEnumerate meets them one by one: for a handler that must see the
+    // whole list before it sends anything (which plugged board is which).
+    using ListedHandler = std::function<void(const std::vector<std::shared_ptr<JvHidDevice>>& devices)>;
 
-    // Lists the plugged devices and calls OnEnumerate for each; returns how
+    EnumerateHandler OnEnumerate;
+    ListedHandler OnListed;
+
+    // Lists the plugged devices, hands the list to OnListed and calls
+    // OnEnumerate for each, in the same order; returns how
     // many were plugged. hidapi's hidraw backend lists a device once per
     // top-level usage, all under one path: such entries are one device, met
     // once. Devices opened during the enumeration are closed when it ends,

@@ -1,29 +1,27 @@
 #include "startedboards.h"
 
+#include <algorithm>
+
 namespace korvflash {
 
 StartedBoards::StartedBoards(const QList<BoardIdentity>& started)
 {
     for (const BoardIdentity& identity : started)
-        m_boards.append(Board{identity, false});
+        m_boards.append(Board{identity});
 }
 
-void StartedBoards::beginRound()
+StartedBoards::Round StartedBoards::meetRound(const QList<BoardIdentity>& listed)
 {
     for (Board& board : m_boards)
         board.met = false;
-}
-
-int StartedBoards::meet(const BoardIdentity& listed)
-{
-    int found = atPath(listed);
-    if (found < 0)
-        found = onlyOneWithSerial(listed.serial);
-    if (found < 0 || m_boards[found].met)
-        return -1;
-    m_boards[found].met = true;
-    m_boards[found].identity.path = listed.path;
-    return found;
+    Round round;
+    for (int i = 0; i < listed.size(); ++i)
+        round.boards << -1;
+    // All path matches first: a board listed ahead of a started board still
+    // at its path must not take that board's name by its serial number.
+    meetAtTheirPaths(listed, round);
+    meetBySerial(listed, round);
+    return round;
 }
 
 QStringList StartedBoards::missing() const
@@ -36,36 +34,95 @@ QStringList StartedBoards::missing() const
     return names;
 }
 
-// The first not met yet: boards without a name share the empty one.
-int StartedBoards::atPath(const BoardIdentity& listed) const
+void StartedBoards::took(int board)
 {
-    int found = -1;
-    for (int i = 0; i < m_boards.size(); ++i) {
-        const Board& started = m_boards[i];
-        if (started.identity.path != listed.path || started.identity.serial != listed.serial)
-            continue;
-        if (!started.met)
-            return i;
-        found = i;
-    }
-    return found;
+    if (board >= 0 && board < m_boards.size())
+        ++m_boards[board].stepsTaken;
 }
 
-// Two started boards with one serial number (firmware that gives every
-// board the same) cannot be told apart once they leave their paths.
-int StartedBoards::onlyOneWithSerial(const QString& serial) const
+QStringList StartedBoards::behind(int steps) const
 {
-    if (serial.isEmpty())
-        return -1;
-    int found = -1;
-    for (int i = 0; i < m_boards.size(); ++i) {
-        if (m_boards[i].identity.serial != serial)
-            continue;
-        if (found >= 0)
-            return -1;
-        found = i;
+    QStringList names;
+    for (const Board& board : m_boards) {
+        if (board.stepsTaken < steps)
+            names << board.identity.path;
     }
-    return found;
+    return names;
+}
+
+// One to one, in listing order: boards without a name share the empty one.
+void StartedBoards::meetAtTheirPaths(const QList<BoardIdentity>& listed, Round& round)
+{
+    for (int i = 0; i < listed.size(); ++i) {
+        for (int j = 0; j < m_boards.size(); ++j) {
+            Board& started = m_boards[j];
+            if (started.met || started.identity.path != listed[i].path
+                || started.identity.serial != listed[i].serial)
+                continue;
+            started.met = true;
+            round.boards[i] = j;
+            break;
+        }
+    }
+}
+
+void StartedBoards::meetBySerial(const QList<BoardIdentity>& listed, Round& round)
+{
+    QStringList serials;
+    for (int i = 0; i < listed.size(); ++i) {
+        const QString& serial = listed[i].serial;
+        if (round.boards[i] < 0 && !serial.isEmpty() && !serials.contains(serial))
+            serials << serial;
+    }
+    for (const QString& serial : serials)
+        meetOneSerial(serial, listed, round);
+}
+
+// The boards listed with `serial` under no started board's path, against
+// the started boards with it that they could be.
+void StartedBoards::meetOneSerial(const QString& serial, const QList<BoardIdentity>& listed, Round& round)
+{
+    QList<int> newcomers;
+    for (int i = 0; i < listed.size(); ++i) {
+        if (round.boards[i] < 0 && listed[i].serial == serial)
+            newcomers << i;
+    }
+    QList<int> away;      // started boards not at their paths
+    QList<int> unsure;    // listed boards met as one whose name rests on its serial number
+    for (int j = 0; j < m_boards.size(); ++j) {
+        const Board& started = m_boards[j];
+        if (started.identity.serial != serial)
+            continue;
+        if (!started.met)
+            away << j;
+        else if (started.moved)
+            unsure << round.boards.indexOf(j);
+    }
+    // Beside started boards that never left their paths, another board
+    // with their serial number is another board.
+    if (away.isEmpty() && unsure.isEmpty())
+        return;
+    if (away.size() == 1 && newcomers.size() == 1 && unsure.isEmpty()) {
+        meetUnderNewPath(away.first(), listed[newcomers.first()]);
+        round.boards[newcomers.first()] = away.first();
+        return;
+    }
+    QList<int> alike = unsure + newcomers;
+    std::sort(alike.begin(), alike.end());
+    for (int i : alike) {
+        round.boards[i] = -1;
+        round.alike << listed[i].path;
+    }
+}
+
+void StartedBoards::meetUnderNewPath(int board, const BoardIdentity& listed)
+{
+    Board& started = m_boards[board];
+    started.identity.path = listed.path;
+    started.met = true;
+    started.moved = true;
+    // Nothing sent under its old path is known to have reached this one.
+    started.stepsTaken = 0;
 }
 
 } // namespace korvflash

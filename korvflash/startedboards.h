@@ -3,7 +3,8 @@
 // to the finish. Counting them is not enough: a board restarting into its
 // bootloader may come back under another path, and meanwhile another board
 // of the same type may turn up, in its bootloader too, while a started one
-// stays away. Only a started board may get the image, and every one must.
+// stays away. Only a started board may get the image, and every one must
+// take all of it: the erase, every block and the finish.
 
 #include <QList>
 #include <QString>
@@ -19,31 +20,54 @@ struct BoardIdentity {
 
 class StartedBoards {
 public:
+    // How the boards of one enumeration stand to the started ones.
+    struct Round {
+        // For each listed board, the started board it is, or -1.
+        QList<int> boards;
+        // Listed boards, by name, that could be one started board as well
+        // as another listed board could: nothing may go to any board then.
+        QStringList alike;
+    };
+
     StartedBoards() = default;
     explicit StartedBoards(const QList<BoardIdentity>& started);
 
     bool isEmpty() const { return m_boards.isEmpty(); }
 
-    // A new enumeration begins: no started board is met yet.
-    void beginRound();
-    // Which started board `listed` is, or -1 when it is none or was met
-    // already this round. A board is the one at its path with its serial
-    // number (a board that took over a freed path has another); one listed
-    // under a new path is the only started board with its serial number,
-    // and keeps that path as its name from then on. A board without a
-    // serial number is known by its path alone.
-    int meet(const BoardIdentity& listed);
-    // The started boards not met this round, by name.
+    // Which started board each board of one enumeration is, all at once. A
+    // board at a started board's path with its serial number is that board,
+    // whatever else is listed. A started board not found so is the one
+    // board listed under a new path with its serial number, and keeps that
+    // path as its name from then on; a board without a serial number is
+    // known by its path alone. Where two listed boards could be one started
+    // board (two with its serial number while it is away, or one beside a
+    // started board whose name rests on its serial number alone), or one
+    // listed board could be either of two started ones, the round gives
+    // them as alike and names no board for them.
+    Round meetRound(const QList<BoardIdentity>& listed);
+    // The started boards not met in the last round, by name.
     QStringList missing() const;
 
-private:
-    int atPath(const BoardIdentity& listed) const;
-    int onlyOneWithSerial(const QString& serial) const;
+    // The board took the step now going out (the erase, a block, the
+    // finish). A board met under a new path has taken nothing under it.
+    void took(int board);
+    // The started boards, by name, that took fewer than `steps` steps.
+    QStringList behind(int steps) const;
 
+private:
     struct Board {
         BoardIdentity identity;
         bool met = false;
+        // Its name rests on its serial number: it was met under a new path.
+        bool moved = false;
+        int stepsTaken = 0;
     };
+
+    void meetAtTheirPaths(const QList<BoardIdentity>& listed, Round& round);
+    void meetBySerial(const QList<BoardIdentity>& listed, Round& round);
+    void meetOneSerial(const QString& serial, const QList<BoardIdentity>& listed, Round& round);
+    void meetUnderNewPath(int board, const BoardIdentity& listed);
+
     QList<Board> m_boards;
 };
 

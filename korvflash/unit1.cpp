@@ -80,6 +80,9 @@ TForm1::TForm1(const QString& hidapiPath, QWidget* parent)
     JvHidDeviceController1->OnEnumerate = [this](const std::shared_ptr<JvHidDevice>& device, int index) {
         return JvHidDeviceController1Enumerate(device, index);
     };
+    JvHidDeviceController1->OnListed = [this](const std::vector<std::shared_ptr<JvHidDevice>>& devices) {
+        JvHidDeviceController1Listed(devices);
+    };
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -110,22 +113,65 @@ void TForm1::Timer1Timer()
     runOperation(Operation::Poll);
 }
 
-bool TForm1::JvHidDeviceController1Enumerate(const std::shared_ptr<JvHidDevice>& device, int /*index*/)
+bool TForm1::JvHidDeviceController1Enumerate(const std::shared_ptr<JvHidDevice>& device, int index)
 {
     const DeviceType* chosen = chosenDevice();
     if (!chosen || device->vendorId() != chosen->vendorId || device->productId() != chosen->productId)
         return true;
-    const BoardIdentity identity{device->name(), device->serialNumber()};
-    // Not a board this reflash started, or one met already under another name.
-    if (m_onlyStarted && m_started.meet(identity) < 0)
-        return true;
+    int started = -1;
+    if (m_onlyStarted) {
+        // Not a board this reflash started, or a round nothing may go out in.
+        started = index >= 0 && index < m_roundBoards.size() ? m_roundBoards[index] : -1;
+        if (started < 0)
+            return true;
+    }
     CurrentDevice = device;
     FeatureLength = device->featureReportLength();
-    m_reached << identity;
+    m_reached << BoardIdentity{device->name(), device->serialNumber()};
     if (!exchangeWith(*device))
         m_failed << device->name();
+    else if (started >= 0 && m_stepsSent >= 0)
+        m_started.took(started);
     ui->Label60->setText(texts::connected);
     return true;
+}
+
+void TForm1::JvHidDeviceController1Listed(const std::vector<std::shared_ptr<JvHidDevice>>& devices)
+{
+    m_roundBoards.clear();
+    if (!m_onlyStarted)
+        return;
+    // Which board is which is settled for the whole listing before anything
+    // goes out: one board's serial number must not take the name of a
+    // started board listed after it at its own path.
+    QList<int> positions;
+    const StartedBoards::Round round = m_started.meetRound(chosenAmong(devices, positions));
+    m_alike = round.alike;
+    // A board met under a new path after the erase missed what went out
+    // under its old one.
+    if (m_alike.isEmpty() && m_stepsSent >= 0)
+        m_behind = m_started.behind(m_stepsSent);
+    for (size_t i = 0; i < devices.size(); ++i)
+        m_roundBoards << -1;
+    if (!m_alike.isEmpty() || !m_behind.isEmpty())
+        return;
+    for (int k = 0; k < positions.size(); ++k)
+        m_roundBoards[positions[k]] = round.boards[k];
+}
+
+QList<BoardIdentity> TForm1::chosenAmong(const std::vector<std::shared_ptr<JvHidDevice>>& devices,
+                                          QList<int>& positions) const
+{
+    const DeviceType* chosen = chosenDevice();
+    QList<BoardIdentity> boards;
+    for (int i = 0; chosen && i < int(devices.size()); ++i) {
+        const JvHidDevice& device = *devices[size_t(i)];
+        if (device.vendorId() == chosen->vendorId && device.productId() == chosen->productId) {
+            boards << BoardIdentity{device.name(), device.serialNumber()};
+            positions << i;
+        }
+    }
+    return boards;
 }
 
 // Sends the pending operation to one board and reads its reply.
@@ -167,10 +213,18 @@ TForm1::Outcome TForm1::runOperation(Operation op)
     m_failed.clear();
     m_notReady.clear();
     m_culprit.clear();
-    if (m_onlyStarted)
-        m_started.beginRound();
+    m_alike.clear();
+    m_behind.clear();
     JvHidDeviceController1->Enumerate();
     ui->Label60->setText(m_reached.isEmpty() ? texts::notConnected : texts::connected);
+    if (!m_alike.isEmpty()) {
+        m_culprit = m_alike.join(QStringLiteral(", "));
+        return Outcome::BoardsAlike;
+    }
+    if (!m_behind.isEmpty()) {
+        m_culprit = m_behind.join(QStringLiteral(", "));
+        return Outcome::NotDone;
+    }
     if (op == Operation::ReadyQuery)
         DeviceReady = !m_reached.isEmpty() && m_notReady.isEmpty() ? 1 : 0;
     if (m_onlyStarted) {
@@ -187,6 +241,14 @@ TForm1::Outcome TForm1::runOperation(Operation op)
         return Outcome::TransferFailed;
     }
     return Outcome::Ok;
+}
+
+TForm1::Outcome TForm1::runStep(Operation op)
+{
+    const Outcome outcome = runOperation(op);
+    if (outcome == Outcome::Ok)
+        ++m_stepsSent;
+    return outcome;
 }
 
 void TForm1::Button8Click()
@@ -248,7 +310,8 @@ TForm1::Outcome TForm1::runReflash(const QByteArray& image)
     if (outcome != Outcome::Ok)
         return outcome;
 
-    outcome = runOperation(Operation::Prepare);
+    m_stepsSent = 0;
+    outcome = runStep(Operation::Prepare);
     if (outcome != Outcome::Ok)
         return outcome;
     pause(m_timings.prepareWaitMs);
@@ -258,7 +321,17 @@ TForm1::Outcome TForm1::runReflash(const QByteArray& image)
         return outcome;
     pause(m_timings.closeWaitMs);
 
-    return runOperation(Operation::Finish);
+    outcome = runStep(Operation::Finish);
+    if (outcome != Outcome::Ok)
+        return outcome;
+    // Done only when each started board took the erase, every block and
+    // the finish.
+    const QStringList behind = m_started.behind(m_stepsSent);
+    if (!behind.isEmpty()) {
+        m_culprit = behind.join(QStringLiteral(", "));
+        return Outcome::NotDone;
+    }
+    return Outcome::Ok;
 }
 
 TForm1::Outcome TForm1::waitUntilReady()
@@ -275,6 +348,11 @@ TForm1::Outcome TForm1::waitUntilReady()
         const Outcome queried = runOperation(Operation::ReadyQuery);
         if (queried == Outcome::Ok && DeviceReady)
             break;
+        // Which board is the started one will not clear up by asking again.
+        if (queried == Outcome::BoardsAlike) {
+            outcome = queried;
+            break;
+        }
         if (!pause(m_timings.readyQueryPauseMs)) {
             outcome = Outcome::Cancelled;
             break;
@@ -312,7 +390,7 @@ TForm1::Outcome TForm1::sendImage(const QByteArray& image)
         ChunkBuffer = block.data;
         sleepMs(m_timings.beforeBlockMs);
         BlockCounter = block.counter;
-        const Outcome sent = runOperation(Operation::DataBlock);
+        const Outcome sent = runStep(Operation::DataBlock);
         BlockCounter = block.counter + 1;
         if (sent != Outcome::Ok)
             return sent;
@@ -369,6 +447,8 @@ void TForm1::endReflash()
     m_cancelRequested = false;
     m_started = StartedBoards();
     m_onlyStarted = false;
+    m_roundBoards.clear();
+    m_stepsSent = -1;
 }
 
 void TForm1::reportOutcome(Outcome outcome)
@@ -381,6 +461,8 @@ void TForm1::reportOutcome(Outcome outcome)
     case Outcome::TransferFailed: showError(aboutBoard(texts::transferFailed, m_culprit)); return;
     case Outcome::NotReady: showError(aboutBoard(texts::deviceNotReady, m_culprit)); return;
     case Outcome::Cancelled: showError(texts::reflashCancelled); return;
+    case Outcome::BoardsAlike: showError(aboutBoard(texts::boardsAlike, m_culprit)); return;
+    case Outcome::NotDone: showError(aboutBoard(texts::reflashNotDone, m_culprit)); return;
     }
 }
 

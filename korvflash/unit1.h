@@ -54,6 +54,9 @@ inline const QString transferFailed = QStringLiteral("transfer failed");
 inline const QString hidapiMissing = QStringLiteral("USB library not loaded: ");
 inline const QString reflashCancelled = QStringLiteral("reflash cancelled");
 inline const QString reflashDone = QStringLiteral("reflash done");
+inline const QString boardsAlike =
+    QStringLiteral("reflash stopped, two boards could be the started one and korvflash cannot tell which");
+inline const QString reflashNotDone = QStringLiteral("reflash not done, the board missed the erase or a block");
 inline const QString reflash = QStringLiteral("reflash");
 inline const QString cancel = QStringLiteral("Cancel");
 } // namespace texts
@@ -75,6 +78,9 @@ public:
     // The window's event handlers.
     void Timer1Timer();
     bool JvHidDeviceController1Enumerate(const std::shared_ptr<korvflash::JvHidDevice>& device, int index);
+    // Before the devices are met one by one: during a reflash, which
+    // started board each listed board is.
+    void JvHidDeviceController1Listed(const std::vector<std::shared_ptr<korvflash::JvHidDevice>>& devices);
     void Button8Click();
 
 signals:
@@ -84,12 +90,18 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    enum class Outcome { Ok, Disconnected, TransferFailed, NotReady, Cancelled };
+    enum class Outcome { Ok, Disconnected, TransferFailed, NotReady, Cancelled, BoardsAlike, NotDone };
 
     const korvflash::DeviceType* chosenDevice() const;
+    // The listed boards of the chosen type, and where each is in the list.
+    QList<korvflash::BoardIdentity> chosenAmong(const std::vector<std::shared_ptr<korvflash::JvHidDevice>>& devices,
+                                                QList<int>& positions) const;
     // False when a transfer to the board failed.
     bool exchangeWith(korvflash::JvHidDevice& device);
     Outcome runOperation(korvflash::Operation op);
+    // One step from the erase to the finish, which every started board
+    // must take.
+    Outcome runStep(korvflash::Operation op);
     // The chosen board's image, read whole; its box when it cannot be sent.
     std::optional<QByteArray> loadImage(const korvflash::DeviceType* chosen);
     Outcome runReflash(const QByteArray& image);
@@ -127,6 +139,14 @@ private:
     // them only, each known as itself, and each must answer to the end.
     korvflash::StartedBoards m_started;
     bool m_onlyStarted = false;
+    // This enumeration's boards: for each listed device, the started board
+    // it is (-1: none); and why nothing may go to any of them, if so.
+    QList<int> m_roundBoards;
+    QStringList m_alike;
+    QStringList m_behind;
+    // From the prepare on, the steps each started board has taken so far;
+    // -1 before.
+    int m_stepsSent = -1;
     // The board (or boards) a failed reflash is told about.
     QString m_culprit;
 

@@ -49,6 +49,9 @@ struct SimDevice {
     std::string kind;
     std::string path;
     int paths = 1;               // how many paths it has been listed under
+    std::string serial;          // its USB serial number; empty: none
+    int listOrder = 0;           // enumerations list the lowest first
+    bool away = false;           // off the bus for a moment, still plugged
     std::unique_ptr<sim::Board> board;
     bool plugged = true;
     int listings = 1;            // entries in an enumeration, one path
@@ -74,6 +77,7 @@ struct Stand {
     std::mutex mutex;
     std::map<int, SimDevice> devices;
     int nextNumber = 1;
+    int firstListOrder = 0;      // the order of the board listed first
     bool configured = false;
 };
 
@@ -94,10 +98,15 @@ SimDevice* findDevice(int number)
     return it == stand().devices.end() ? nullptr : &it->second;
 }
 
+bool onBus(const SimDevice& device)
+{
+    return device.plugged && !device.away && device.board->onBus();
+}
+
 SimDevice* pluggedDevice(int number)
 {
     SimDevice* device = findDevice(number);
-    return device && device->plugged && device->board->onBus() ? device : nullptr;
+    return device && onBus(*device) ? device : nullptr;
 }
 
 int plugLocked(uint16_t vendorId, uint16_t productId, const std::string& kind)
@@ -120,6 +129,8 @@ int plugLocked(uint16_t vendorId, uint16_t productId, const std::string& kind)
     device.productId = productId;
     device.kind = chosen;
     device.path = "sim-hid-" + std::to_string(device.number);
+    device.serial = "SIM" + std::to_string(device.number);
+    device.listOrder = device.number;
     device.board = type->make();
     device.pending.assign(sim::kReportSize, 0);
     device.pendingLength = int(sim::kReportSize);
@@ -190,7 +201,7 @@ wchar_t* copyWide(const std::string& text)
 
 bool matches(const SimDevice& device, unsigned short vendorId, unsigned short productId)
 {
-    return device.plugged && device.board->onBus() && (vendorId == 0 || device.vendorId == vendorId)
+    return onBus(device) && (vendorId == 0 || device.vendorId == vendorId)
         && (productId == 0 || device.productId == productId);
 }
 
@@ -297,18 +308,23 @@ int hid_exit(void)
 struct hid_device_info* hid_enumerate(unsigned short vendor_id, unsigned short product_id)
 {
     auto lock = lockStand();
+    std::vector<const SimDevice*> listed;
+    for (const auto& entry : stand().devices) {
+        if (matches(entry.second, vendor_id, product_id))
+            listed.push_back(&entry.second);
+    }
+    std::stable_sort(listed.begin(), listed.end(),
+                     [](const SimDevice* a, const SimDevice* b) { return a->listOrder < b->listOrder; });
     hid_device_info* first = nullptr;
     hid_device_info** tail = &first;
-    for (const auto& entry : stand().devices) {
-        const SimDevice& device = entry.second;
-        if (!matches(device, vendor_id, product_id))
-            continue;
+    for (const SimDevice* entry : listed) {
+        const SimDevice& device = *entry;
         for (int listing = 0; listing < device.listings; ++listing) {
             auto* info = static_cast<hid_device_info*>(std::calloc(1, sizeof(hid_device_info)));
             info->path = strdup(device.path.c_str());
             info->vendor_id = device.vendorId;
             info->product_id = device.productId;
-            info->serial_number = copyWide("SIM" + std::to_string(device.number));
+            info->serial_number = device.serial.empty() ? nullptr : copyWide(device.serial);
             info->release_number = 0x0100;
             info->manufacturer_string = copyWide("Korvane simulated stand");
             info->product_string = copyWide(device.kind);
@@ -343,7 +359,7 @@ hid_device* hid_open(unsigned short vendor_id, unsigned short product_id, const 
         if (device.vendorId != vendor_id || device.productId != product_id || !device.plugged)
             continue;
         if (serial_number) {
-            wchar_t* own = copyWide("SIM" + std::to_string(device.number));
+            wchar_t* own = copyWide(device.serial);
             const bool same = std::wcscmp(own, serial_number) == 0;
             std::free(own);
             if (!same)
@@ -497,6 +513,36 @@ int simstand_new_path(int device)
     if (!found)
         return -1;
     found->path = "sim-hid-" + std::to_string(found->number) + "-" + std::to_string(++found->paths);
+    return 0;
+}
+
+int simstand_set_serial(int device, const char* serial)
+{
+    auto lock = lockStand();
+    SimDevice* found = findDevice(device);
+    if (!found)
+        return -1;
+    found->serial = serial ? serial : "";
+    return 0;
+}
+
+int simstand_list_first(int device)
+{
+    auto lock = lockStand();
+    SimDevice* found = findDevice(device);
+    if (!found)
+        return -1;
+    found->listOrder = --stand().firstListOrder;
+    return 0;
+}
+
+int simstand_away(int device, int away)
+{
+    auto lock = lockStand();
+    SimDevice* found = findDevice(device);
+    if (!found)
+        return -1;
+    found->away = away != 0;
     return 0;
 }
 

@@ -55,6 +55,23 @@ int simstand_set_listings(int device, int count);
  * everything else, and handles opened on its old path fail. 0, or -1. */
 int simstand_new_path(int device);
 
+/* The board's USB serial number from now on (null or empty: none), as
+ * firmware that gives every board the same one, or none, would have it.
+ * A board starts with "SIM<n>". 0, or -1. */
+int simstand_set_serial(int device, const char* serial);
+
+/* Lists the board before every board plugged so far from now on, as a
+ * board may take a freed hidraw node ahead of those plugged before it.
+ * Boards are listed in the order they were plugged otherwise. 0, or -1. */
+int simstand_list_first(int device);
+
+/* Takes the board off the bus (1) or puts it back (0), as a board that
+ * restarts or loses its cable for a moment: while away it is not listed
+ * and every transfer to it fails, though it stays plugged and keeps its
+ * state. It comes back under its path unless simstand_new_path moved it
+ * meanwhile. 0, or -1. */
+int simstand_away(int device, int away);
+
 /* The device's path as hid_enumerate lists it, copied with its ending zero
  * into `buffer`; returns its length, or -1. */
 int simstand_path(int device, char* buffer, int size);

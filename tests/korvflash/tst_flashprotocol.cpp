@@ -27,6 +27,15 @@ QByteArray patterned(int size)
     return bytes;
 }
 
+// Boards as "path/serial".
+QList<BoardIdentity> identities(const QStringList& boards)
+{
+    QList<BoardIdentity> list;
+    for (const QString& board : boards)
+        list << BoardIdentity{board.section('/', 0, 0), board.section('/', 1)};
+    return list;
+}
+
 struct StreamedBlock {
     quint16 index;
     int imageBytes;
@@ -321,56 +330,115 @@ private slots:
     }
 
     // Boards as "path/serial": which started board each listed one is met
-    // as in one enumeration (-1: none), and which started boards it missed.
+    // as in one enumeration (-1: none), which started boards it missed, and
+    // which listed boards could be one started board. A round lists
+    // `earlier` before (the started boards, unless given), so a board met
+    // under a new path there is known by it.
     void startedBoardsAreKnownAsThemselves_data()
     {
         QTest::addColumn<QStringList>("started");
+        QTest::addColumn<QStringList>("earlier");
         QTest::addColumn<QStringList>("listed");
         QTest::addColumn<QList<int>>("met");
         QTest::addColumn<QStringList>("missing");
-        QTest::newRow("at their paths") << QStringList{"a/1", "b/2"} << QStringList{"b/2", "a/1"}
-                                        << QList<int>{1, 0} << QStringList{};
-        QTest::newRow("back under another path") << QStringList{"a/1", "b/2"} << QStringList{"c/1"}
-                                                 << QList<int>{0} << QStringList{"b"};
-        QTest::newRow("another board") << QStringList{"a/1"} << QStringList{"b/2"} << QList<int>{-1}
-                                       << QStringList{"a"};
-        QTest::newRow("another board at a freed path") << QStringList{"a/1"} << QStringList{"a/2"}
-                                                       << QList<int>{-1} << QStringList{"a"};
-        QTest::newRow("no serial number, another path") << QStringList{"a/"} << QStringList{"b/"}
-                                                        << QList<int>{-1} << QStringList{"a"};
-        QTest::newRow("one serial number for two boards") << QStringList{"a/1", "b/1"} << QStringList{"c/1", "b/1"}
-                                                          << QList<int>{-1, 1} << QStringList{"a"};
-        QTest::newRow("met once") << QStringList{"a/1"} << QStringList{"a/1", "b/1"} << QList<int>{0, -1}
-                                  << QStringList{};
-        QTest::newRow("two without a name") << QStringList{"/", "/"} << QStringList{"/", "/", "/"}
-                                            << QList<int>{0, 1, -1} << QStringList{};
+        QTest::addColumn<QStringList>("alike");
+        const QStringList asStarted;
+        QTest::newRow("at their paths") << QStringList{"a/1", "b/2"} << asStarted << QStringList{"b/2", "a/1"}
+                                        << QList<int>{1, 0} << QStringList{} << QStringList{};
+        QTest::newRow("back under another path") << QStringList{"a/1", "b/2"} << asStarted << QStringList{"c/1"}
+                                                 << QList<int>{0} << QStringList{"b"} << QStringList{};
+        QTest::newRow("another board") << QStringList{"a/1"} << asStarted << QStringList{"b/2"} << QList<int>{-1}
+                                       << QStringList{"a"} << QStringList{};
+        QTest::newRow("another board at a freed path") << QStringList{"a/1"} << asStarted << QStringList{"a/2"}
+                                                       << QList<int>{-1} << QStringList{"a"} << QStringList{};
+        QTest::newRow("no serial number, another path") << QStringList{"a/"} << asStarted << QStringList{"b/"}
+                                                        << QList<int>{-1} << QStringList{"a"} << QStringList{};
+        QTest::newRow("two without a name") << QStringList{"/", "/"} << asStarted << QStringList{"/", "/", "/"}
+                                            << QList<int>{0, 1, -1} << QStringList{} << QStringList{};
+        // The path comes first, wherever the board with its serial number
+        // is listed.
+        QTest::newRow("its serial number listed after it") << QStringList{"a/1"} << asStarted
+                                                           << QStringList{"a/1", "b/1"} << QList<int>{0, -1}
+                                                           << QStringList{} << QStringList{};
+        QTest::newRow("its serial number listed before it") << QStringList{"a/1"} << asStarted
+                                                            << QStringList{"b/1", "a/1"} << QList<int>{-1, 0}
+                                                            << QStringList{} << QStringList{};
+        QTest::newRow("one serial number, one back elsewhere") << QStringList{"a/1", "b/1"} << asStarted
+                                                               << QStringList{"c/1", "b/1"} << QList<int>{0, 1}
+                                                               << QStringList{} << QStringList{};
+        // Never a guess between two.
+        QTest::newRow("two with its serial number, it away") << QStringList{"a/1"} << asStarted
+                                                             << QStringList{"b/1", "c/1"} << QList<int>{-1, -1}
+                                                             << QStringList{"a"} << QStringList{"b", "c"};
+        QTest::newRow("one serial number, both away, one back") << QStringList{"a/1", "b/1"} << asStarted
+                                                                << QStringList{"c/1"} << QList<int>{-1}
+                                                                << QStringList{"a", "b"} << QStringList{"c"};
+        QTest::newRow("back elsewhere, and its old path too") << QStringList{"a/1"} << QStringList{"c/1"}
+                                                              << QStringList{"a/1", "c/1"} << QList<int>{-1, -1}
+                                                              << QStringList{} << QStringList{"a", "c"};
+        QTest::newRow("back elsewhere, and a third") << QStringList{"a/1"} << QStringList{"c/1"}
+                                                     << QStringList{"d/1", "c/1"} << QList<int>{-1, -1}
+                                                     << QStringList{} << QStringList{"d", "c"};
+        QTest::newRow("back elsewhere twice") << QStringList{"a/1"} << QStringList{"c/1"} << QStringList{"d/1"}
+                                              << QList<int>{0} << QStringList{} << QStringList{};
+        QTest::newRow("back elsewhere, another serial number beside") << QStringList{"a/1"} << QStringList{"c/1"}
+                                                                      << QStringList{"c/1", "a/2"}
+                                                                      << QList<int>{0, -1} << QStringList{}
+                                                                      << QStringList{};
     }
 
     void startedBoardsAreKnownAsThemselves()
     {
         QFETCH(QStringList, started);
+        QFETCH(QStringList, earlier);
         QFETCH(QStringList, listed);
         QFETCH(QList<int>, met);
         QFETCH(QStringList, missing);
-        const auto identity = [](const QString& board) {
-            return BoardIdentity{board.section('/', 0, 0), board.section('/', 1)};
-        };
-        QList<BoardIdentity> startedBoards;
-        for (const QString& board : started)
-            startedBoards << identity(board);
-        StartedBoards boards(startedBoards);
-        // A round before counts for nothing in the next.
-        boards.beginRound();
-        for (const QString& board : started)
-            boards.meet(identity(board));
-        boards.beginRound();
+        QFETCH(QStringList, alike);
+        StartedBoards boards(identities(started));
+        // A round before counts for nothing in the next but the names.
+        boards.meetRound(identities(earlier.isEmpty() ? started : earlier));
 
-        QList<int> found;
-        for (const QString& board : listed)
-            found << boards.meet(identity(board));
+        const StartedBoards::Round round = boards.meetRound(identities(listed));
 
-        QCOMPARE(found, met);
+        QCOMPARE(round.boards, met);
         QCOMPARE(boards.missing(), missing);
+        QCOMPARE(round.alike, alike);
+    }
+
+    // Round after round, every board met takes the step; a board has taken
+    // every step only when it was met as itself in each round.
+    void startedBoardsTakeEveryStep_data()
+    {
+        QTest::addColumn<QStringList>("started");
+        QTest::addColumn<QList<QStringList>>("rounds");
+        QTest::addColumn<QStringList>("behind");
+        const QStringList both{"a/1", "b/2"};
+        QTest::newRow("every board every step") << both << QList<QStringList>{both, {"b/2", "a/1"}, both}
+                                                << QStringList{};
+        QTest::newRow("one away for a step") << both << QList<QStringList>{both, {"a/1"}, both}
+                                             << QStringList{"b"};
+        QTest::newRow("one back under another path") << both << QList<QStringList>{both, {"c/1", "b/2"}, {"c/1", "b/2"}}
+                                                     << QStringList{"c"};
+        QTest::newRow("its serial number listed before it")
+            << QStringList{"a/1"} << QList<QStringList>{{"a/1"}, {"x/1", "a/1"}, {"x/1", "a/1"}} << QStringList{};
+    }
+
+    void startedBoardsTakeEveryStep()
+    {
+        QFETCH(QStringList, started);
+        QFETCH(QList<QStringList>, rounds);
+        QFETCH(QStringList, behind);
+        StartedBoards boards(identities(started));
+        QCOMPARE(boards.behind(0), QStringList{});
+
+        for (const QStringList& listed : rounds) {
+            for (int board : boards.meetRound(identities(listed)).boards)
+                boards.took(board);
+        }
+
+        QCOMPARE(boards.behind(rounds.size()), behind);
+        QCOMPARE(boards.behind(rounds.size() + 1).size(), started.size());
     }
 
     void deviceTable()

@@ -32,6 +32,8 @@ namespace {
 
 constexpr quint16 kFmVendor = 0x1251;
 constexpr quint16 kFmProduct = 0x5201;
+// The one serial number of firmware that gives every board the same.
+const QString kSharedSerial = QStringLiteral("KV-0001");
 
 // What a report the board received asks for.
 QString commandOf(const QByteArray& report)
@@ -208,6 +210,16 @@ struct Bench {
     {
         const int device = stand.plug(vendor, product, "bootloader");
         stand.setInput(device, "ready_after", readyAfter);
+        return device;
+    }
+
+    // Another board of the flow meter's type with `serial`, in its
+    // bootloader already (as one started by someone else comes up).
+    int plugLookalike(const QString& serial, int readyAfter = 0)
+    {
+        const int device = plugBootloader(kFmVendor, kFmProduct, readyAfter);
+        stand.setInput(device, "in_bootloader", 1);
+        stand.setSerial(device, serial);
         return device;
     }
 
@@ -1082,6 +1094,116 @@ private slots:
         // The one back answered ready under its new path.
         QVERIFY(commandsOf(bench.stand.reports(back)).count("ready") >= 3);
         for (int board : {one, two})
+            QCOMPARE(bench.value(board, "prepares"), 0.0);
+        QVERIFY(bench.w.idle());
+    }
+
+    // Firmware that gives every board one serial number: a second board
+    // with it turns up after the start, listed ahead of the started board,
+    // which stays at its path. The board at its path is the started one:
+    // it takes the whole reflash, and the newcomer gets nothing.
+    void aNewcomerWithItsSerialNumberListedFirstGetsNothing()
+    {
+        Bench bench;
+        QVERIFY2(bench.stand.isValid(), qPrintable(bench.stand.errorString()));
+        const QByteArray image = patterned(1000);
+        bench.dir.write("1.cpfm", image);
+        const int started = bench.plugBootloader();
+        QVERIFY(bench.stand.setSerial(started, kSharedSerial));
+        bench.chooseFlowMeter({started});
+        int newcomer = -1;
+        whenTrue(&bench.form, [&] { return bench.value(started, "starts") >= 1; }, [&] {
+            newcomer = bench.plugLookalike(kSharedSerial);
+            QVERIFY(bench.stand.listFirst(newcomer));
+        });
+
+        bench.form.Button8Click();
+
+        QVERIFY(newcomer > 0);
+        QCOMPARE(bench.boxes.texts(), QStringList{"reflash done"});
+        QCOMPARE(commandsOf(bench.stand.reports(started)), wholeReflash(3, 8));
+        QCOMPARE(bench.value(started, "protocol_errors"), 0.0);
+        QCOMPARE(bench.flash(started).left(image.size()), image);
+        QVERIFY(bench.stand.reports(newcomer).isEmpty());
+    }
+
+    // The started board drops off the bus among the blocks while another
+    // board with its serial number turns up. That one may be the started
+    // board back under another path, or another board: either way it never
+    // took the erase nor the blocks so far. The reflash stops naming it,
+    // and it gets nothing.
+    void aBoardAwayAmongTheBlocksWhileItsSerialNumberTurnsUp()
+    {
+        Bench bench;
+        QVERIFY2(bench.stand.isValid(), qPrintable(bench.stand.errorString()));
+        bench.dir.write("1.cpfm", patterned(1000));
+        const int started = bench.plugBootloader();
+        QVERIFY(bench.stand.setSerial(started, kSharedSerial));
+        bench.chooseFlowMeter({started});
+        int newcomer = -1;
+        whenTrue(&bench.form, [&] { return bench.value(started, "blocks") >= 1; }, [&] {
+            QVERIFY(bench.stand.setAway(started, true));
+            newcomer = bench.plugLookalike(kSharedSerial);
+        });
+
+        bench.form.Button8Click();
+
+        QVERIFY(newcomer > 0);
+        QCOMPARE(bench.boxes.texts(),
+                 QStringList{"reflash not done, the board missed the erase or a block: " + bench.stand.path(newcomer)});
+        QCOMPARE(bench.boxes.shown[0].title, QStringLiteral("Error"));
+        QVERIFY(bench.stand.reports(newcomer).isEmpty());
+        QCOMPARE(bench.value(started, "finishes"), 0.0);
+        QVERIFY(bench.w.idle());
+    }
+
+    // Two boards that could each be the started one: korvflash never picks
+    // one, it stops and names them. Two with its serial number turn up
+    // while it is off the bus; or one turns up (and is asked whether it is
+    // ready, as the started board back under another path) and then the
+    // started board comes back too.
+    void boardsThatCouldBeTheStartedOneStopTheReflash_data()
+    {
+        QTest::addColumn<bool>("startedComesBack");
+        QTest::newRow("two turn up while it is away") << false;
+        QTest::newRow("one turns up while it is away, then it is back") << true;
+    }
+
+    void boardsThatCouldBeTheStartedOneStopTheReflash()
+    {
+        QFETCH(bool, startedComesBack);
+        Bench bench;
+        QVERIFY2(bench.stand.isValid(), qPrintable(bench.stand.errorString()));
+        bench.dir.write("1.cpfm", patterned(1000));
+        const int started = bench.plugBootloader();
+        QVERIFY(bench.stand.setSerial(started, kSharedSerial));
+        bench.chooseFlowMeter({started});
+        QList<int> newcomers;
+        whenTrue(&bench.form, [&] { return bench.value(started, "starts") >= 1; }, [&] {
+            QVERIFY(bench.stand.setAway(started, true));
+            // Never ready: the wait goes on until the started board is back.
+            newcomers << bench.plugLookalike(kSharedSerial, -1);
+            if (!startedComesBack)
+                newcomers << bench.plugLookalike(kSharedSerial, -1);
+        });
+        if (startedComesBack) {
+            whenTrue(&bench.form,
+                     [&] { return !newcomers.isEmpty() && bench.value(newcomers[0], "ready_queries") >= 1; },
+                     [&] { QVERIFY(bench.stand.setAway(started, false)); });
+        }
+
+        bench.form.Button8Click();
+
+        const QList<int> alike = startedComesBack ? QList<int>{started, newcomers.value(0)} : newcomers;
+        QCOMPARE(alike.size(), 2);
+        QStringList names;
+        for (int board : alike)
+            names << bench.stand.path(board);
+        QCOMPARE(bench.boxes.texts(),
+                 QStringList{"reflash stopped, two boards could be the started one and korvflash cannot tell which: "
+                             + names.join(", ")});
+        QCOMPARE(bench.boxes.shown[0].title, QStringLiteral("Error"));
+        for (int board : QList<int>{started} + newcomers)
             QCOMPARE(bench.value(board, "prepares"), 0.0);
         QVERIFY(bench.w.idle());
     }

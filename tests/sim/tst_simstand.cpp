@@ -1,7 +1,8 @@
 // The simulated stand itself, where later tests lean on it: several boards
 // (also with the same IDs) found and opened by path as a flasher does,
 // unplugging in the middle of a run, scripted replies, a board back under a
-// new path, and the board list a person's stand reads from its folder.
+// new path, serial numbers, the listing order, a board away for a moment,
+// and the board list a person's stand reads from its folder.
 
 #include "support/simstand.h"
 #include "support/testsupport.h"
@@ -279,6 +280,50 @@ private slots:
         QCOMPARE(hid.paths(0x1251, 0x5201).size(), 2);
         QCOMPARE(hid.exchange(device, "b", reply), 256);
         QCOMPARE(stand.reports(board).size(), 1);
+        hid.close(device);
+    }
+
+    // Firmware that gives every board one serial number (or none), a board
+    // that takes a freed node ahead of those plugged before it, and a board
+    // off the bus for a moment that comes back as it was.
+    void serialNumbersListingOrderAndAMomentAway()
+    {
+        TempAppDir dir;
+        SimStand stand(dir);
+        Hid hid(dir.path());
+        const int first = stand.plug(0x1251, 0x5201, "bootloader");
+        const int second = stand.plug(0x1251, 0x5201, "bootloader");
+        const auto serials = [&] {
+            QStringList numbers;
+            hid_device_info* list = hid.enumerate(0x1251, 0x5201);
+            for (hid_device_info* info = list; info; info = info->next)
+                numbers << (info->serial_number ? QString::fromWCharArray(info->serial_number) : QString("none"));
+            hid.freeEnumeration(list);
+            return numbers;
+        };
+        QCOMPARE(serials(), QStringList({"SIM" + QString::number(first), "SIM" + QString::number(second)}));
+        QVERIFY(stand.setSerial(first, "KV-0001"));
+        QVERIFY(stand.setSerial(second, "KV-0001"));
+        QCOMPARE(serials(), QStringList({"KV-0001", "KV-0001"}));
+        QVERIFY(stand.setSerial(second, QString()));
+        QCOMPARE(serials(), QStringList({"KV-0001", "none"}));
+
+        QVERIFY(stand.listFirst(second));
+        QCOMPARE(hid.paths(0x1251, 0x5201), QStringList({stand.path(second), stand.path(first)}));
+
+        hid_device* device = hid.openPath(stand.path(first).toLatin1().constData());
+        QVERIFY(device);
+        QByteArray reply;
+        QCOMPARE(hid.exchange(device, QByteArray::fromHex("ff04"), reply), 256);
+        QVERIFY(stand.setAway(first, true));
+        QCOMPARE(hid.paths(0x1251, 0x5201), QStringList{stand.path(second)});
+        QCOMPARE(hid.exchange(device, QByteArray::fromHex("0600"), reply), -1);
+        QVERIFY(stand.isPlugged(first));
+        QVERIFY(stand.setAway(first, false));
+        QCOMPARE(hid.paths(0x1251, 0x5201), QStringList({stand.path(second), stand.path(first)}));
+        QCOMPARE(hid.exchange(device, QByteArray::fromHex("0600"), reply), 256);
+        QCOMPARE(stand.value(first, "starts").value_or(-1), 1.0);
+        QCOMPARE(stand.value(first, "ready_queries").value_or(-1), 1.0);
         hid.close(device);
     }
 

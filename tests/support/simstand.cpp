@@ -48,6 +48,9 @@ SimStand::SimStand(const TempAppDir& dir)
     m_value = resolve<decltype(m_value)>("simstand_value");
     m_setListings = resolve<decltype(m_setListings)>("simstand_set_listings");
     m_newPath = resolve<decltype(m_newPath)>("simstand_new_path");
+    m_setSerial = resolve<decltype(m_setSerial)>("simstand_set_serial");
+    m_listFirst = resolve<decltype(m_listFirst)>("simstand_list_first");
+    m_away = resolve<decltype(m_away)>("simstand_away");
     m_valid = m_error.isEmpty();
     if (m_valid)
         m_reset();
@@ -109,6 +112,21 @@ bool SimStand::newPath(int device)
 bool SimStand::setListings(int device, int count)
 {
     return m_valid && m_setListings(device, count) == 0;
+}
+
+bool SimStand::setSerial(int device, const QString& serial)
+{
+    return m_valid && m_setSerial(device, serial.toLatin1().constData()) == 0;
+}
+
+bool SimStand::listFirst(int device)
+{
+    return m_valid && m_listFirst(device) == 0;
+}
+
+bool SimStand::setAway(int device, bool away)
+{
+    return m_valid && m_away(device, away ? 1 : 0) == 0;
 }
 
 bool SimStand::fault(int device, int fault, int times)

@@ -48,6 +48,12 @@ public:
     bool newPath(int device);
     // How many entries an enumeration gives for the board, all with its path.
     bool setListings(int device, int count);
+    // The board's USB serial number from now on (empty: none).
+    bool setSerial(int device, const QString& serial);
+    // The board is listed before every board plugged so far.
+    bool listFirst(int device);
+    // Off the bus (true) or back on it, under its path, with its state.
+    bool setAway(int device, bool away);
 
     // The next `times` exchanges show `fault` (negative: until cleared).
     bool fault(int device, int fault, int times = 1);
@@ -101,6 +107,9 @@ private:
     decltype(&simstand_value) m_value = nullptr;
     decltype(&simstand_set_listings) m_setListings = nullptr;
     decltype(&simstand_new_path) m_newPath = nullptr;
+    decltype(&simstand_set_serial) m_setSerial = nullptr;
+    decltype(&simstand_list_first) m_listFirst = nullptr;
+    decltype(&simstand_away) m_away = nullptr;
 };
 
 } // namespace korvanetest
