@@ -27,6 +27,11 @@ korvane_configure_run() {
           -DKORVANE_TESTS=OFF -DKORVANE_BENCH=OFF -DKORVANE_SIM="$2"
 }
 
+# korvane_build_run FOLDER: everything run.sh's folder holds.
+korvane_build_run() {
+    cmake --build "$1" --parallel "$(nproc)"
+}
+
 # korvane_configure_shots FOLDER: the screenshot tools (shot_* targets).
 korvane_configure_shots() {
     cmake -S "$ROOT" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Debug \

@@ -24,7 +24,7 @@ fi
 
 BUILD="$(korvane_run_build_dir)"
 korvane_configure_run "$BUILD" "$SIMULATED"
-cmake --build "$BUILD" --parallel "$(nproc)"
+korvane_build_run "$BUILD"
 
 if [ "$SIMULATED" = OFF ]; then
     mkdir -p "$BUILD/bin/testplan_result"

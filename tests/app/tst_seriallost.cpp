@@ -4,7 +4,9 @@
 // exchange, as an adapter pulled from its socket: that panel loses its link
 // as a USB panel does when its board stops answering, its partners see it
 // go, and a click on its link button brings it back once the board is there
-// again under the same name.
+// again under the same name. A last request that comes before the loss has
+// reached the panel, to a board left driving, finds the link taken down all
+// the same.
 
 #include "assemblychecks.h"
 #include "panels/panelchecks.h"
@@ -20,9 +22,15 @@
 #include "tnvd/tnvd.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QSerialPort>
+#include <QSlider>
+#include <QThread>
+#include <QToolButton>
 #include <array>
 #include <memory>
 
@@ -129,6 +137,51 @@ bool showsOn(QAbstractButton* button)
     return button->isChecked() && showsIcon(button, DevicePanel::powerOnIcon);
 }
 
+// The operator sets the board driving from its own panel: the bench's motor
+// started, the CP tester's LP1 at 1.25 A.
+void drive(DevicePanel* panel, int board)
+{
+    if (board == Bench)
+        panel->findChild<QToolButton*>("toolButton_Start")->click();
+    else
+        panel->findChild<QSlider*>("lp1_current_out")->setValue(125);
+}
+
+// The reflash command: it ends the program at once, each board given its
+// last request first.
+QAction* reflashCommand(MainWindow& window)
+{
+    for (QAction* action : window.findChildren<QAction*>())
+        if (action->text() == QLatin1String("&reflash"))
+            return action;
+    return nullptr;
+}
+
+// Runs `act` once `panel`'s port has been closed for its far end having
+// gone away, before the loss reaches the panel: as when the program's end
+// was already on its way. The port's own handler, connected first, asks
+// for the close before `act` is asked for, and the close asks for the
+// panel's handling of the loss after it.
+class WhenThePortIsClosed : public QObject {
+public:
+    WhenThePortIsClosed(DevicePanel* panel, std::function<void()> act)
+    {
+        auto* port = panel->connection()->findChild<QSerialPort*>();
+        if (!port)
+            return;
+        hooked = true;
+        connect(port, &QSerialPort::errorOccurred, this, [this, act](QSerialPort::SerialPortError error) {
+            if (posted || (error != QSerialPort::ReadError && error != QSerialPort::ResourceError))
+                return;
+            posted = true;
+            QMetaObject::invokeMethod(this, [this, act] { act(); ran = true; }, Qt::QueuedConnection);
+        });
+    }
+    bool hooked = false;
+    bool posted = false;
+    bool ran = false;
+};
+
 } // namespace
 
 class TestSerialLost : public QObject {
@@ -213,6 +266,84 @@ private slots:
         QVERIFY(s.tickUntilAnswered(board));
         QVERIFY2(shown->text() != noReading, qPrintable(shown->text()));
         QVERIFY(s.lines[size_t(board)]->frameCount() > 0);
+    }
+
+    // The board's line dies while the board may be driving, and the program
+    // ends before the loss has reached the panel: the last request opens
+    // the link anew (the board back under its name) or finds no board, and
+    // either way the panel takes its link down as a loss does. It polls no
+    // more, shows the link off, and its partners hear code 3.
+    void aLastRequestBeforeTheLossReachesThePanel_data()
+    {
+        QTest::addColumn<int>("board");
+        QTest::addColumn<bool>("boardBack");   // another line under the port's name before the end
+        QTest::newRow("test bench, back under its name") << int(Bench) << true;
+        QTest::newRow("test bench, still gone") << int(Bench) << false;
+        QTest::newRow("CP tester, back under its name") << int(Tester) << true;
+    }
+    void aLastRequestBeforeTheLossReachesThePanel()
+    {
+        QFETCH(int, board);
+        QFETCH(bool, boardBack);
+        SerialStand s;
+        QVERIFY(s.ready());
+        const QString flasher = s.dir.write("korvflash", "#!/bin/sh\n");
+        QFile::setPermissions(flasher, QFile::permissions(flasher) | QFileDevice::ExeOwner);
+        QAction* reflash = reflashCommand(*s.window);
+        QVERIFY(reflash);
+        DevicePanel* lost = s.panels[size_t(board)];
+        for (int each : {Bench, Meter, Tester})
+            QVERIFY(s.tickUntilAnswered(each));
+        drive(lost, board);
+        QVERIFY(s.tickUntilAnswered(board));
+        QVERIFY(lost->boardMayBeDriving());
+        VERIFY_CONNECTED(lost);
+        for (QAbstractButton* partner : s.buttonsShowing(board))
+            QVERIFY(showsOn(partner));
+
+        LogCapture log;
+        exitCodes().clear();
+        WhenThePortIsClosed end(lost, [reflash] { reflash->trigger(); });
+        QVERIFY(end.hooked);
+        s.lines[size_t(board)]->setReply(sim::SerialPeer::Reply::Vanish);
+        QVERIFY(s.tick(board));
+        // No turn of the event loop until the new line is in place: the end
+        // comes in the first turn after the port is closed.
+        const QDeadlineTimer deadline(kWaitMs);
+        while (!s.lines[size_t(board)]->vanished() && !deadline.hasExpired())
+            QThread::msleep(5);
+        QVERIFY(s.lines[size_t(board)]->vanished());
+        if (boardBack) {
+            s.lines[size_t(board)] = startLine(board);
+            QVERIFY(s.lines[size_t(board)] && s.pointPortAtLine(board));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(end.ran, kWaitMs);
+        QCOMPARE(exitCodes(), QList<int>{0});
+
+        // The link the last request opened is closed again, and the panel
+        // no longer polls it, nor shows it up.
+        QTRY_VERIFY_WITH_TIMEOUT(!lost->exchangeTimer()->isActive(), kWaitMs);
+        QVERIFY(!lost->connection()->isLinkOpen());
+        QVERIFY(!lost->isConnected());
+        QVERIFY(showsOff(lost->linkButton()));
+        QVERIFY(lost->disconnectTimer()->isActive());
+        for (QAbstractButton* partner : s.buttonsShowing(board))
+            QTRY_VERIFY_WITH_TIMEOUT(showsOff(partner), kWaitMs);
+        QVERIFY(log.lines().contains(lost->deviceName() + "[ERR] COM port lost: " + s.portName(board)));
+
+        QStringList texts;
+        for (const ShownBox& box : boxes().shown)
+            texts << box.request.text;
+        if (boardBack) {
+            // The board answered a request at rest on the new line.
+            QVERIFY(s.lines[size_t(board)]->answered() > 0);
+            QVERIFY(!lost->boardMayBeDriving());
+            QVERIFY2(texts.isEmpty(), qPrintable(texts.join('\n')));
+        } else {
+            QVERIFY(lost->boardMayBeDriving());
+            QCOMPARE(texts, QStringList{"The last request did not reach TEST BENCH: it may still be driving. "
+                                        "Switch it off at the stand."});
+        }
     }
 };
 

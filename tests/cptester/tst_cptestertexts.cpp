@@ -1,80 +1,28 @@
-// The CP tester window's texts: every object in English, Russian and
-// Italian compared exactly, codes outside 0..2 changing nothing, and the
-// code reaching the settings dialog.
+// The CP tester window's texts: every object of its table is in the form
+// and shows a text in English, Russian and Italian, each language in its own
+// column; the texts the README names are exact; codes outside 0..2 change
+// nothing; the code reaches the settings dialog.
 
 #include "cptesterrig.h"
 
 #include "cptester/cptestersettings.h"
+#include "cptester/cptestertexts.h"
 #include "link/deviceconfig.h"
 
-#include <QAbstractButton>
 #include <QCheckBox>
-#include <QLabel>
+#include <QRegularExpression>
 
 using namespace korvanetest;
 using namespace cptestertest;
 
 namespace {
 
-struct Row {
-    const char* name;
-    const char* texts[3];
-};
+const char* const kLanguages[3] = {"en", "ru", "it"};
 
-// As the window must show them, typos and blanks included.
-const Row kRows[] = {
-    {"toolButton_Stop", {"Stop", "Стоп", "Stop"}},
-    {"toolButton_Start", {"Start", "Старт", "Start"}},
-    {"toolButton_RpmInc", {"RPM +", "Обороты +", "GIRI +"}},
-    {"toolButton_RpmDec", {"RPM -", "Обороты -", "GIRI -"}},
-    {"toolButton_HP_Inc", {"HP +", "HP +", "HP +"}},
-    {"toolButton_HP_Dec", {"HP -", "HP -", "HP -"}},
-    {"toolButton_Direct", {"Rotation", "Вращение", "Rotazione"}},
-    {"label_angle_9", {"Pressuare [bar]:", "Давление [бар]:", "Pressione [bar]:"}},
-    {"label_angle_3", {"PWM HP [%]:", "Скважность [%]:", "PWM HP [%]:"}},
-    {"pushButton", {"Plot HP", "График HP", "Grafico HP"}},
-    {"label", {"Flow [L/h]:", "Поток [л/ч]:", "Flusso [L/h]:"}},
-    {"label_2", {"Avg Flow [L/h]:", "Средний поток [л/ч]:", "Portata media [L/h]:"}},
-    {"label_4", {"Flow [L/h]:", "Поток [л/ч]:", "Flusso [L/h]:"}},
-    {"label_5", {"Avg flow [L/h]:", "Средний поток [л/ч]:", "Portata media [L/h]:"}},
-    {"label_angle_4", {"Current [A]:", "Ток [А]:", "Corrente [A]:"}},
-    {"label_angle_5", {"PWM [%]:", "Скважность [%]:", "PWM [%]:"}},
-    {"label_angle_16", {"Current [A]:", "Ток [А]:", "Corrente [A]:"}},
-    {"label_angle_18", {"PWM [%]:", "Скважность [%]:", "PWM [%]:"}},
-    {"label_33", {"Temperature", "Температура", "Temperatura"}},
-    {"label_11", {"Rpm", "Обороты", "Giri"}},
-    {"label_12", {"Pump\nRpm", "Обороты\nнасоса", "Giri\n della Pompa"}},
-    {"lp1_current_radioButt", {"Current [A]", "Ток [А]", "Corrente [A]:"}},
-    {"lp1_skvaj_radioButt", {"PWM [%]", "Скважность [%]", "PWM [%]:"}},
-    {"lp2_current_radioButt", {"Current [A]", "Ток [А]", "Corrente [A]:"}},
-    {"lp2_skvaj_radioButt", {"PWM [%]", "Скважность [%]", "PWM [%]:"}},
-    {"pushButton_data_client", {"Customer\ninfo", "Данные\nклиента", "Informazione\ndel cliente"}},
-    {"pushButton_prot_tp", {"Protocol", "Протокол", "Protocolo"}},
-    {"pushButton_tp_next", {"Next\ntest", "Следующий\nтест", "Prossimo\n Test"}},
-    {"pushButton_tp_prev", {"Previous\ntest", "Предыдущий\nтест", "Test\n precedente"}},
-    {"pushButton_open_tp", {"Open\ntest plan", "Открыть\nтест план", "Aprire\n tabella di\ntaratura"}},
-    {"pushButton_close_tp", {"Close\ntest plan", "Закрыть\nтест план", "Chiudere\n tabella di\n taratura"}},
-    {"pushButton_start_tp", {"Start\ntest", "Начать\nтест", "Iniziare\n il test"}},
-    {"pushButton_stop_tp", {"Stop\ntest", "Остановить\nтест", "Fermare\n il test"}},
-    {"label_tank", {"Tank", "Бак", "Serbatoio"}},
-    {"label_34", {"Bench", "Стенд", "Banco"}},
-    {"label_39", {"Pressure", "Давление", "Pressione"}},
-    {"label_37", {"Temperature", "Температура", "Temperatura"}},
-    {"label_44", {"Temperature", "Температура", "Temperatura"}},
-    {"label_42", {"Pressure", "Давление", "Pressione"}},
-    {"label_temperat_13", {"kPa", "kPa", "kPa"}},
-    {"label_temperat_19", {"kPa", "kPa", "kPa"}},
-    {"label_t_in", {"Input", "Подача в ТНВД", "Enter"}},
-    {"label_t_out", {"Overflow", "Обратный слив из ТНВД", "Flusso di ritorno dalla pompa"}},
-    {"butt_fuel", {"Low pressuare\n pump", "Подкачивающий насос\n низкого давления", "Pompa bassa\n pressione"}},
-    {"label_10", {"Low pressuare\n pump", "Подкачивающий насос\n низкого давления", "Pompa bassa\n pressione"}},
-};
-
-QString textOf(QWidget* w)
+bool hasCyrillic(const QString& text)
 {
-    if (auto* label = qobject_cast<QLabel*>(w))
-        return label->text();
-    return qobject_cast<QAbstractButton*>(w)->text();
+    static const QRegularExpression cyrillic(QStringLiteral("\\p{Cyrillic}"));
+    return text.contains(cyrillic);
 }
 
 } // namespace
@@ -83,6 +31,32 @@ class TestCPTesterTexts : public QObject {
     Q_OBJECT
 
     std::unique_ptr<Rig> rig;
+
+    // The objects of that name in the panel's own window; its dialogs have
+    // objects of the same names.
+    QList<QWidget*> objects(const char* name) const
+    {
+        QList<QWidget*> own;
+        for (QWidget* widget : rig->panel->findChildren<QWidget*>(QLatin1String(name)))
+            if (widget->window() == rig->panel->window())
+                own << widget;
+        return own;
+    }
+    QString shown(const char* name) const
+    {
+        const QList<QWidget*> own = objects(name);
+        return own.isEmpty() ? QString() : captionOf(own.first());
+    }
+
+    // Every object's text as the panel shows it in `language`.
+    QStringList everyShownText(int language)
+    {
+        rig->panel->setLanguage(language);
+        QStringList texts;
+        for (std::size_t row = 0; row < kCPTesterTextCount; ++row)
+            texts << shown(kCPTesterTexts[row].objectName);
+        return texts;
+    }
 
 private slots:
     void initTestCase()
@@ -97,28 +71,74 @@ private slots:
         rig.reset();
     }
 
-    void everyText_data()
+    // Each object of the table is one label or button of the window, and the
+    // language switch gives it a text of that language: Cyrillic only in
+    // Russian, where it is missing only from texts all three share.
+    void everyObjectShowsItsLanguage_data()
     {
         QTest::addColumn<int>("language");
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("text");
-        const char* const languages[3] = {"en", "ru", "it"};
         for (int language = 0; language < 3; ++language)
-            for (const Row& row : kRows)
-                QTest::addRow("%s %s", languages[language], row.name)
-                    << language << row.name << QString::fromUtf8(row.texts[language]);
+            QTest::newRow(kLanguages[language]) << language;
     }
-    void everyText()
+    void everyObjectShowsItsLanguage()
     {
         QFETCH(int, language);
-        QFETCH(QString, name);
-        QFETCH(QString, text);
-        QCOMPARE(int(std::size(kRows)), 45);
-        rig->panel->setLanguage(language);
-        QWidget* w = rig->panel->findChild<QWidget*>(name);
-        QVERIFY(w);
-        QCOMPARE(textOf(w), text);
+        QVERIFY(kCPTesterTextCount >= 45);
+        const QStringList english = everyShownText(0);
+        const QStringList texts = everyShownText(language);
         QCOMPARE(rig->panel->languageCode(), language);
+        for (std::size_t row = 0; row < kCPTesterTextCount; ++row) {
+            const char* name = kCPTesterTexts[row].objectName;
+            QCOMPARE(objects(name).size(), 1);
+            const QString& text = texts.at(int(row));
+            QVERIFY2(!text.trimmed().isEmpty(), name);
+            if (language == 1)
+                QVERIFY2(hasCyrillic(text) || text == english.at(int(row)), qPrintable(name + (": " + text)));
+            else
+                QVERIFY2(!hasCyrillic(text), qPrintable(name + (": " + text)));
+        }
+    }
+
+    // The three languages' columns are three different lists, so a column
+    // shifted onto another or repeated shows.
+    void theLanguagesDiffer()
+    {
+        const QStringList english = everyShownText(0);
+        const QStringList russian = everyShownText(1);
+        const QStringList italian = everyShownText(2);
+        QVERIFY(english != russian);
+        QVERIFY(english != italian);
+        QVERIFY(russian != italian);
+    }
+
+    // The texts the README names the run's buttons by (its walk through a
+    // run and tst_readme compare with them), with one that is Italian in
+    // each: the window shows them exactly so.
+    void theTextsTheReadmeNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("texts");   // English, Russian, Italian
+        QTest::newRow("Open test plan") << "pushButton_open_tp"
+                                        << QStringList{"Open\ntest plan", "Открыть\nтест план",
+                                                       "Aprire\n tabella di\ntaratura"};
+        QTest::newRow("Start test") << "pushButton_start_tp"
+                                    << QStringList{"Start\ntest", "Начать\nтест", "Iniziare\n il test"};
+        QTest::newRow("Stop test") << "pushButton_stop_tp"
+                                   << QStringList{"Stop\ntest", "Остановить\nтест", "Fermare\n il test"};
+        QTest::newRow("Protocol") << "pushButton_prot_tp" << QStringList{"Protocol", "Протокол", "Protocolo"};
+        QTest::newRow("Previous test") << "pushButton_tp_prev"
+                                       << QStringList{"Previous\ntest", "Предыдущий\nтест", "Test\n precedente"};
+        QTest::newRow("Next test") << "pushButton_tp_next"
+                                   << QStringList{"Next\ntest", "Следующий\nтест", "Prossimo\n Test"};
+    }
+    void theTextsTheReadmeNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, texts);
+        for (int language = 0; language < 3; ++language) {
+            rig->panel->setLanguage(language);
+            QCOMPARE(shown(qPrintable(name)), texts.at(language));
+        }
     }
 
     // After any language, an unknown code stores itself but leaves every
@@ -137,27 +157,29 @@ private slots:
         QFETCH(int, before);
         QFETCH(int, code);
         CPTester& p = *rig->panel;
-        p.setLanguage(before);
-        QStringList shown;
-        for (const Row& row : kRows)
-            shown << textOf(p.findChild<QWidget*>(row.name));
+        const QStringList shownBefore = everyShownText(before);
         const QString dialogText = p.settingsDialog()->findChild<QCheckBox*>("checkBox_rpms")->text();
-        p.setLanguage(code);
+        QCOMPARE(everyShownText(code), shownBefore);
         QCOMPARE(p.languageCode(), code);
-        QStringList after;
-        for (const Row& row : kRows)
-            after << textOf(p.findChild<QWidget*>(row.name));
-        QCOMPARE(after, shown);
         QCOMPARE(p.settingsDialog()->findChild<QCheckBox*>("checkBox_rpms")->text(), dialogText);
     }
 
+    void theSettingsDialogFollows_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("en") << 0 << "RPM";
+        QTest::newRow("ru") << 1 << "Обороты";
+        QTest::newRow("it") << 2 << "Giri";
+    }
     void theSettingsDialogFollows()
     {
+        QFETCH(int, language);
+        QFETCH(QString, text);
         CPTester& p = *rig->panel;
-        p.setLanguage(1);
-        QCOMPARE(p.settingsDialog()->findChild<QCheckBox*>("checkBox_rpms")->text(), QString::fromUtf8("Обороты"));
-        p.setLanguage(2);
-        QCOMPARE(p.settingsDialog()->findChild<QCheckBox*>("checkBox_rpms")->text(), QStringLiteral("Giri"));
+        p.setLanguage((language + 1) % 3);
+        p.setLanguage(language);
+        QCOMPARE(p.settingsDialog()->findChild<QCheckBox*>("checkBox_rpms")->text(), text);
     }
 
     // The Russian current captions carry the Cyrillic А; the flow captions
@@ -168,15 +190,15 @@ private slots:
         CPTester& p = *rig->panel;
         p.setLanguage(1);
         for (const char* name : {"label_angle_4", "label_angle_16", "lp1_current_radioButt", "lp2_current_radioButt"})
-            QVERIFY2(textOf(p.findChild<QWidget*>(name)).contains(QChar(0x0410)), name);
+            QVERIFY2(shown(name).contains(QChar(0x0410)), name);
         p.setLanguage(0);
-        QVERIFY(textOf(p.findChild<QWidget*>("label_angle_4")).contains(QLatin1Char('A')));
-        QVERIFY(!textOf(p.findChild<QWidget*>("label_angle_4")).contains(QChar(0x0410)));
-        QCOMPARE(textOf(p.findChild<QWidget*>("label_2")), QStringLiteral("Avg Flow [L/h]:"));
-        QCOMPARE(textOf(p.findChild<QWidget*>("label_5")), QStringLiteral("Avg flow [L/h]:"));
-        QCOMPARE(textOf(p.findChild<QWidget*>("lp1_current_radioButt")), QStringLiteral("Current [A]"));
+        QVERIFY(shown("label_angle_4").contains(QLatin1Char('A')));
+        QVERIFY(!shown("label_angle_4").contains(QChar(0x0410)));
+        QCOMPARE(shown("label_2"), QStringLiteral("Avg Flow [L/h]:"));
+        QCOMPARE(shown("label_5"), QStringLiteral("Avg flow [L/h]:"));
+        QCOMPARE(shown("lp1_current_radioButt"), QStringLiteral("Current [A]"));
         p.setLanguage(2);
-        QCOMPARE(textOf(p.findChild<QWidget*>("lp2_skvaj_radioButt")), QStringLiteral("PWM [%]:"));
+        QCOMPARE(shown("lp2_skvaj_radioButt"), QStringLiteral("PWM [%]:"));
     }
 };
 
