@@ -12,19 +12,18 @@
 // the display is taken away.
 
 #include "assemblychecks.h"
+#include "serialstand.h"
 #include "app/settingsforall.h"
 #include "app/startup.h"
 #include "base/seams.h"
 #include "cptester/runrig.h"
+#include "support/ownxserver.h"
 #include "support/simstand.h"
 
-#include "boards/cptesterboard.h"
-#include "boards/tnvdboard.h"
 #include "cpfm/cpfm.h"
 #include "cptester/cptester.h"
 #include "link/connection.h"
 #include "link/deviceconfig.h"
-#include "serialpeer.h"
 #include "tnvd/tnvd.h"
 
 #include <QAbstractButton>
@@ -57,45 +56,6 @@ namespace {
 
 constexpr int kNoTicks = 600000;
 constexpr int kWaitMs = 30000;
-
-QByteArray wireBytes(const sim::Bytes& bytes)
-{
-    return QByteArray(reinterpret_cast<const char*>(bytes.data()), int(bytes.size()));
-}
-
-// The payloads a board received on its serial line, in order (the frame
-// without its lead bytes and CRC-16).
-QList<QByteArray> payloads(const sim::SerialPeer& line)
-{
-    QList<QByteArray> out;
-    for (const sim::Bytes& frame : line.frames())
-        out << wireBytes(frame).mid(2, int(frame.size()) - 4);
-    return out;
-}
-
-int word(const QByteArray& request, int at)
-{
-    return uint8_t(request.at(at)) | uint8_t(request.at(at + 1)) << 8;
-}
-
-// What the bench drives: run (byte 0), speed set point (bytes 2, 3), fuel
-// pump (11) and the two pressure modules' set points (12 to 15).
-QByteArray benchDrive(const QByteArray& request)
-{
-    return request.left(1) + request.mid(2, 2) + request.mid(11, 5);
-}
-
-// The bench as every stop leaves it: the motor stopped with no speed set
-// point, the fuel pump off, both pressure modules at 100, their set point
-// for no pressure.
-const QByteArray kBenchAtRest = QByteArray::fromHex("000000" "00" "6400" "6400");
-
-// The CP tester's outputs: HP set point and PWM (bytes 0 to 5), LP1 PWM,
-// duty and current (6 to 13), LP2 PWM, duty and current (16 to 23).
-QByteArray testerDrive(const QByteArray& request)
-{
-    return request.mid(0, 14) + request.mid(16, 8);
-}
 
 QAction* menuAction(MainWindow& window, int menu, int entry)
 {
@@ -148,50 +108,6 @@ bool runIntoMeasuring(CPTester& panel, const std::function<void(int)>& standRuns
     return clock.runUntilState(TestRun::Measuring) && clock.next() && panel.testRun().measuringStarted;
 }
 
-// config.ini of a stand with the bench and the CP tester on serial lines.
-QByteArray serialStandConfig(const QString& benchLine, const QString& testerLine)
-{
-    return "[TNVD]\nCHECKBOX_USB_OR_COM_1=true\nCHECKBOX_USB_OR_COM_2=false\n"
-           "CHECKBOX_USB_OR_COM_3=true\nCHECKBOX_COM_TNVD=" + benchLine.toUtf8() +
-           "\nCHECKBOX_COM_CPTESTER=" + testerLine.toUtf8() + "\n";
-}
-
-// The bench and the CP tester on serial lines whose far ends this process
-// holds. The bench takes its speed at once; the CP tester's pump turns, so
-// the rail shows pressure at once and takes its set point.
-struct SerialStand {
-    // `benchConfirms` false: the bench ignores calibration writes and never
-    // confirms one.
-    explicit SerialStand(bool benchConfirms = true)
-        : bench(benchBoard(benchConfirms))
-    {
-    }
-
-    sim::SerialPeer bench;
-    sim::SerialPeer tester{testerBoard()};
-
-    bool start() { return bench.start() && tester.start(); }
-    QString benchLine() const { return QString::fromStdString(bench.slavePath()); }
-    QString testerLine() const { return QString::fromStdString(tester.slavePath()); }
-
-    static std::unique_ptr<sim::Board> benchBoard(bool confirms = true)
-    {
-        auto board = std::make_unique<sim::TnvdBoard>();
-        board->setInput("rpmRate", 1e9);
-        board->setInput("acknowledge", confirms ? 1 : 0);
-        return board;
-    }
-    static std::unique_ptr<sim::Board> testerBoard()
-    {
-        auto board = std::make_unique<sim::CPTesterBoard>();
-        board->setInput("lag", 0);
-        board->setInput("ripple", 0);
-        board->setInput("rpm", 1500);
-        board->setInput("baseline", 100);
-        return board;
-    }
-};
-
 // The boards were driven (`drive` as the child's), and the last request
 // each received has its driving outputs off.
 void verifyDrivenThenAtRest(const SerialStand& stand, const QString& drive)
@@ -209,7 +125,7 @@ void verifyDrivenThenAtRest(const SerialStand& stand, const QString& drive)
     }));
     // ...and at rest in the last request each board received.
     QCOMPARE(benchDrive(benchRequests.last()).toHex(' '), kBenchAtRest.toHex(' '));
-    QCOMPARE(testerDrive(testerRequests.last()).toHex(' '), QByteArray(22, '\0').toHex(' '));
+    QCOMPARE(testerDrive(testerRequests.last()).toHex(' '), kTesterAtRest.toHex(' '));
 }
 
 // Each panel saved its settings group into the config.ini at `path`.
@@ -425,64 +341,6 @@ ChildRun runEndedChild(const QStringList& arguments, const std::function<void(QP
     return run;
 }
 
-// An X server of the test's own, on a display number it picks itself.
-class OwnXServer {
-public:
-    ~OwnXServer() { stop(); }
-
-    bool start()
-    {
-        m_server.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"});
-        QByteArray said;
-        const QDeadlineTimer deadline(kWaitMs);
-        while (!said.contains('\n') && m_server.state() != QProcess::NotRunning && !deadline.hasExpired()) {
-            m_server.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
-            said += m_server.readAllStandardOutput();
-        }
-        bool isNumber = false;
-        const int number = said.trimmed().toInt(&isNumber);
-        if (!isNumber)
-            return false;
-        m_display = QLatin1Char(':') + QString::number(number);
-        return true;
-    }
-    QString display() const { return m_display; }
-    QString errorText() { return m_server.errorString() + QLatin1Char('\n') + m_server.readAllStandardError(); }
-
-    // Ends the server: its clients' connections break.
-    void stop()
-    {
-        if (m_server.state() == QProcess::NotRunning)
-            return;
-        m_server.terminate();
-        if (!m_server.waitForFinished(kWaitMs)) {
-            m_server.kill();
-            m_server.waitForFinished();
-        }
-    }
-
-private:
-    QProcess m_server;
-    QString m_display;
-};
-
-// The environment of a child on `display` under Qt's X11 platform. The
-// address sanitizer's strict string checks report a false fault inside the
-// keyboard library the X11 platform loads: they are left out there.
-QProcessEnvironment x11Environment(const QString& display)
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("DISPLAY"), display);
-    QStringList sanitizer =
-        environment.value(QStringLiteral("ASAN_OPTIONS")).split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    sanitizer.erase(std::remove_if(sanitizer.begin(), sanitizer.end(),
-                                   [](const QString& option) { return option.startsWith("strict_string_checks="); }),
-                    sanitizer.end());
-    environment.insert(QStringLiteral("ASAN_OPTIONS"), sanitizer.join(QLatin1Char(':')));
-    return environment;
-}
-
 // ---- the program ending at once ------------------------------------------------------
 
 // The main window in this process with the bench and the CP tester on
@@ -662,7 +520,7 @@ private slots:
         QVERIFY(!tester.isRunOn());
         QCOMPARE(stand.sim.reports(stand.tester).size(), before + 1);
         QCOMPARE(benchDrive(stand.lastBench()).toHex(' '), kBenchAtRest.toHex(' '));
-        QCOMPARE(testerDrive(stand.lastTester()).toHex(' '), QByteArray(22, '\0').toHex(' '));
+        QCOMPARE(testerDrive(stand.lastTester()).toHex(' '), kTesterAtRest.toHex(' '));
         // The window is never destroyed on this way out: every panel saved
         // its settings before the exit.
         verifyEveryPanelSaved(stand.dir.filePath("config.ini"));
@@ -708,7 +566,7 @@ private slots:
         const QList<QByteArray> bench = payloads(desk.lines.bench);
         const QList<QByteArray> tester = payloads(testerLine);
         QCOMPARE(benchDrive(bench.last()).toHex(' '), kBenchAtRest.toHex(' '));
-        QCOMPARE(testerDrive(tester.last()).toHex(' '), QByteArray(22, '\0').toHex(' '));
+        QCOMPARE(testerDrive(tester.last()).toHex(' '), kTesterAtRest.toHex(' '));
         // The change did take: the moved link went where it was pointed.
         if (change == QLatin1String("bench to USB"))
             QVERIFY(!desk.window->tnvdPanel()->connection()->isSerialLinkOpen());
@@ -772,7 +630,7 @@ private slots:
         QVERIFY(!drivenAgainAfterRest(benchRequests, benchDrives));
         QVERIFY(!drivenAgainAfterRest(testerRequests, testerDrives));
         QCOMPARE(benchDrive(benchRequests.last()).toHex(' '), kBenchAtRest.toHex(' '));
-        QCOMPARE(testerDrive(testerRequests.last()).toHex(' '), QByteArray(22, '\0').toHex(' '));
+        QCOMPARE(testerDrive(testerRequests.last()).toHex(' '), kTesterAtRest.toHex(' '));
         // The bench was asked for the calibration all the while, and never
         // confirmed it.
         QCOMPARE(uint8_t(benchRequests.last().at(16)), uint8_t(1));
@@ -899,7 +757,7 @@ private slots:
             QVERIFY(!exitedBeforeTheBox);
         }
         // The CP tester, on its link all along, rests as ever.
-        QCOMPARE(testerDrive(stand.lastTester()).toHex(' '), QByteArray(22, '\0').toHex(' '));
+        QCOMPARE(testerDrive(stand.lastTester()).toHex(' '), kTesterAtRest.toHex(' '));
     }
 
     // SIGTERM, SIGHUP and SIGINT (shutdown, logout, Ctrl+C) while the stand

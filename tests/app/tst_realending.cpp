@@ -1,0 +1,500 @@
+// Korvane itself, the executable as built, ended while an operator drives
+// the stand from its window: by an end signal, by its X display going away
+// and by the bench's settings command. Nothing of the program is replaced
+// here (no recorder for its immediate exit, no scripted boxes), so a box
+// that would hold a real program holds this one too, and an end that skips
+// the panels' destructors leaves their config.ini groups unwritten.
+//
+// The program runs from an application folder of its own (a copy of it,
+// its style sheet, an empty injector database, config.ini and the simulated
+// libhidapi.so with no board on its USB stand, where the flow meter looks),
+// with a home of its own, under an X server of the test's own where xdotool
+// plays the operator with real key presses. The bench and the CP tester are
+// on serial lines whose far ends this process holds: what each board last
+// received is read here after the program has gone, with the config.ini it
+// left.
+
+#include "serialstand.h"
+#include "support/ownxserver.h"
+#include "support/simstand.h"
+#include "support/testsupport.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <signal.h>
+
+using namespace korvanetest;
+
+namespace {
+
+// How long one step of the operator may take on a loaded machine: the
+// program starting under the sanitizers, its window shown, the boards
+// answering, a dialog coming up.
+constexpr int kStepMs = 60000;
+// An end asked for (a signal, the display gone, the last box answered) is
+// over within this: nobody is there to answer a box that would hold it.
+constexpr int kEndMs = 15000;
+// One xdotool command: it only looks at windows or presses keys.
+constexpr int kCommandMs = 20000;
+
+const QString kMainWindow = QStringLiteral("^Korvane ver");
+const QString kConnectionDialog = QStringLiteral("^Con$");
+// The boxes the bench's settings command may show on its way out: the
+// calibration's (in English here) and the restart box.
+const QString kSettingsBoxes = QStringLiteral("^(Calibrations|Конфигурация)$");
+
+// The operator at the test's X server, through xdotool. Keys go through the
+// XTEST extension to the window holding the input focus; there is no window
+// manager, so the focus is set on the window itself first.
+class Operator {
+public:
+    explicit Operator(const QString& display)
+        : m_display(display)
+    {
+    }
+
+    // xdotool's output, or nothing when it failed or did not end in time.
+    std::optional<QByteArray> xdotool(const QStringList& arguments) const
+    {
+        QProcess tool;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), m_display);
+        tool.setProcessEnvironment(environment);
+        tool.start(QStringLiteral("xdotool"), arguments);
+        if (!tool.waitForFinished(kCommandMs)) {
+            tool.kill();
+            tool.waitForFinished();
+            return std::nullopt;
+        }
+        if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+            return std::nullopt;
+        return tool.readAllStandardOutput();
+    }
+
+    // The windows on the screen whose title matches `title`.
+    QStringList windows(const QString& title) const
+    {
+        const std::optional<QByteArray> found = xdotool({"search", "--onlyvisible", "--name", title});
+        return found ? QString::fromLatin1(*found).split(QLatin1Char('\n'), Qt::SkipEmptyParts) : QStringList();
+    }
+
+    // The first window whose title matches, once there is one; empty when
+    // none came within `limitMs`.
+    QString waitForWindow(const QString& title, int limitMs) const
+    {
+        QString window;
+        const bool found = QTest::qWaitFor(
+            [&] {
+                window = windows(title).value(0);
+                return !window.isEmpty();
+            },
+            limitMs);
+        return found ? window : QString();
+    }
+
+    bool waitUntilGone(const QString& title, int limitMs) const
+    {
+        return QTest::qWaitFor([&] { return windows(title).isEmpty(); }, limitMs);
+    }
+
+    // Gives `window` the input focus and presses `keys`, one after another.
+    bool press(const QString& window, const QStringList& keys) const
+    {
+        return xdotool(QStringList{"windowfocus", "--sync", window, "key", "--delay", "60"} + keys).has_value();
+    }
+
+private:
+    QString m_display;
+};
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool benchDriven(const QByteArray& request)
+{
+    return request.at(0) == 1 && word(request, 2) > 0;
+}
+
+bool testerDriven(const QByteArray& request)
+{
+    return word(request, 0) > 0;
+}
+
+bool anyDriven(const QList<QByteArray>& requests, bool (*driven)(const QByteArray&))
+{
+    return std::any_of(requests.begin(), requests.end(), driven);
+}
+
+// Korvane, copied into an application folder of its own with the bench and
+// the CP tester on serial lines, under an X server of the test's own. What
+// it started (the program, the X server) is ended when it goes, whatever
+// the test did meanwhile.
+class RealKorvane {
+public:
+    SerialStand stand;
+    OwnXServer server;
+
+    ~RealKorvane()
+    {
+        killProgram();
+        server.stop();
+    }
+
+    // The serial lines, the X server and the application folder, with
+    // `benchKeys` added to the bench's config.ini group. An empty text, or
+    // what is missing.
+    QString prepare(const QByteArray& benchKeys = QByteArray())
+    {
+        if (!m_root.isValid() || !stand.start())
+            return QStringLiteral("no temporary folder or serial lines");
+        if (!server.start())
+            return QStringLiteral("no X server: ") + server.errorText();
+        const QString app = appFolder();
+        QDir().mkpath(app);
+        const QString program = app + QStringLiteral("/Korvane");
+        // A copy, not a link: the program finds its folder through its own
+        // executable's path.
+        if (!QFile::copy(QStringLiteral(KORVANE_EXECUTABLE), program) ||
+            !QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner) ||
+            !QFile::copy(SimStand::builtLibrary(), app + QStringLiteral("/libhidapi.so")) ||
+            !QFile::copy(QStringLiteral(KORVANE_STYLE_SHEET), app + QStringLiteral("/style.css")))
+            return QStringLiteral("cannot fill the application folder ") + app;
+        write(app + QStringLiteral("/injectors_bosch.csv"), QByteArray());
+        write(configPath(), serialStandConfig(stand.benchLine(), stand.testerLine()) + benchKeys +
+                                "[SETTING_FOR_ALL]\nTNVD_WINDOW_ON=true\nCPTESTER_WINDOW_ON=true\n"
+                                "CPFM_WINDOW_ON=true\nLANGUAGE_SET=0\n");
+        return QString();
+    }
+
+    // Starts the program from another folder than its own, in a home of its
+    // own: the launcher it makes at each start lands there.
+    bool start()
+    {
+        const QString home = m_root.filePath(QStringLiteral("home"));
+        QProcessEnvironment environment = x11Environment(server.display());
+        environment.insert(QStringLiteral("HOME"), home);
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+        environment.insert(QStringLiteral("XDG_DESKTOP_DIR"), home + QStringLiteral("/Desktop"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/.runtime"));
+        QDir().mkpath(home + QStringLiteral("/.runtime"));
+        QFile::setPermissions(home + QStringLiteral("/.runtime"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        m_program.setProcessEnvironment(environment);
+        m_program.setWorkingDirectory(m_root.path());
+        // Into a file: a pipe nobody reads while the test waits would fill
+        // up and hold the program's log.
+        m_program.setStandardOutputFile(logPath());
+        m_program.setStandardErrorFile(logPath(), QIODevice::Append);
+        m_program.start(appFolder() + QStringLiteral("/Korvane"), QStringList());
+        return m_program.waitForStarted(kStepMs);
+    }
+
+    Operator hands() const { return Operator(server.display()); }
+
+    bool waitForEnd(int limitMs) { return m_program.waitForFinished(limitMs); }
+    bool isRunning() const { return m_program.state() != QProcess::NotRunning; }
+    bool endedWith(int code) const
+    {
+        return !isRunning() && m_program.exitStatus() == QProcess::NormalExit && m_program.exitCode() == code;
+    }
+    void sendSignal(int number) const
+    {
+        // Never 0: that would signal this whole process group.
+        if (m_program.processId() > 0)
+            ::kill(pid_t(m_program.processId()), number);
+    }
+
+    // How it ended, and the last different lines of what it wrote (the
+    // exchange's complaints about a silent board come at every tick), for
+    // a failure's message.
+    QString report() const
+    {
+        const QString how = isRunning() ? QStringLiteral("still running")
+                                        : QStringLiteral("exit status %1%2")
+                                              .arg(m_program.exitCode())
+                                              .arg(m_program.exitStatus() == QProcess::CrashExit ? " (crashed)" : "");
+        const QStringList lines = output().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QStringList last;
+        for (auto line = lines.rbegin(); line != lines.rend() && last.size() < 60; ++line)
+            if (!last.contains(*line))
+                last.prepend(*line);
+        return how + QStringLiteral("\n--- windows on the screen: ") + windowTitles().join(QStringLiteral(" | ")) +
+               QStringLiteral("\n--- the last different lines it wrote:\n") + last.join(QLatin1Char('\n'));
+    }
+    // The titles of the windows on the test's screen (a box holding the
+    // program shows here).
+    QStringList windowTitles() const
+    {
+        const std::optional<QByteArray> titles =
+            hands().xdotool({"search", "--onlyvisible", "--name", ".", "getwindowname", "%@"});
+        return titles ? QString::fromUtf8(*titles).split(QLatin1Char('\n'), Qt::SkipEmptyParts) : QStringList();
+    }
+    QString output() const { return QString::fromLocal8Bit(fileBytes(logPath())); }
+
+    QString configPath() const { return appFolder() + QStringLiteral("/config.ini"); }
+
+    // The program killed if it still runs.
+    void killProgram()
+    {
+        if (!isRunning())
+            return;
+        m_program.kill();
+        m_program.waitForFinished(kCommandMs);
+    }
+
+private:
+    QString appFolder() const { return m_root.filePath(QStringLiteral("app")); }
+    QString logPath() const { return m_root.filePath(QStringLiteral("output.log")); }
+
+    static void write(const QString& path, const QByteArray& bytes)
+    {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(bytes);
+    }
+
+    QTemporaryDir m_root;
+    QProcess m_program;
+};
+
+// Until the lines' far ends have taken in every frame that reached them:
+// the last request is then among the frames read.
+bool waitForTheLinesToSettle(SerialStand& stand)
+{
+    return QTest::qWaitFor([&] {
+        return stand.bench.answered() == stand.bench.frameCount() &&
+               stand.tester.answered() == stand.tester.frameCount();
+    });
+}
+
+// The program started, its window shown and both boards answering it.
+bool startUntilPolled(RealKorvane& korvane, QString& mainWindow)
+{
+    if (!korvane.start())
+        return false;
+    mainWindow = korvane.hands().waitForWindow(kMainWindow, kStepMs);
+    return !mainWindow.isEmpty() && QTest::qWaitFor(
+                                        [&] {
+                                            return korvane.stand.bench.answered() > 0 &&
+                                                   korvane.stand.tester.answered() > 0;
+                                        },
+                                        kStepMs);
+}
+
+QByteArray lastRequest(const sim::SerialPeer& line)
+{
+    const QList<QByteArray> requests = payloads(line);
+    return requests.isEmpty() ? QByteArray() : requests.last();
+}
+
+// Presses `key` once and waits until the boards' last requests show what it
+// does. One key at a time: a tool button's shortcut clicks it a moment
+// later, and a second press of it within that moment makes no second click,
+// as a program held up on a loaded machine takes queued keys at once.
+bool pressAndSee(RealKorvane& korvane, const QString& window, const QString& key,
+                 const std::function<bool(const QByteArray& bench, const QByteArray& tester)>& seen)
+{
+    if (!korvane.hands().press(window, {key}))
+        return false;
+    return QTest::qWaitFor(
+        [&] {
+            const QByteArray bench = lastRequest(korvane.stand.bench);
+            const QByteArray tester = lastRequest(korvane.stand.tester);
+            return !bench.isEmpty() && !tester.isEmpty() && seen(bench, tester);
+        },
+        kStepMs);
+}
+
+// The operator drives the stand from the CP tester's tab, the first: Start
+// (F2) runs the bench's motor, RPM + (F4) twice sets its speed to 20 rev/min
+// and HP + (F6) twice the rail's set point to 20. Each key's effect is seen
+// in the boards' requests before the next, so no key still waits in the
+// program's queue when the test goes on to end it.
+bool driveByKeys(RealKorvane& korvane, const QString& window)
+{
+    using Requests = const QByteArray&;
+    return pressAndSee(korvane, window, "F2", [](Requests bench, Requests) { return bench.at(0) == 1; }) &&
+           pressAndSee(korvane, window, "F4", [](Requests bench, Requests) { return word(bench, 2) == 10; }) &&
+           pressAndSee(korvane, window, "F4", [](Requests bench, Requests) { return word(bench, 2) == 20; }) &&
+           pressAndSee(korvane, window, "F6", [](Requests, Requests tester) { return word(tester, 0) == 10; }) &&
+           pressAndSee(korvane, window, "F6", [](Requests, Requests tester) { return word(tester, 0) == 20; });
+}
+
+// Settings > TEST BENCH through the menu bar's keys; the dialog's window,
+// or empty when it did not come.
+QString openBenchSettings(RealKorvane& korvane, const QString& mainWindow)
+{
+    if (!korvane.hands().press(mainWindow, {"alt+s", "t"}))
+        return QString();
+    return korvane.hands().waitForWindow(kConnectionDialog, kStepMs);
+}
+
+// Each board was driven, and the last request it received has its driving
+// outputs off.
+void verifyDrivenThenAtRest(SerialStand& stand)
+{
+    QVERIFY(waitForTheLinesToSettle(stand));
+    const QList<QByteArray> bench = payloads(stand.bench);
+    const QList<QByteArray> tester = payloads(stand.tester);
+    QVERIFY(anyDriven(bench, benchDriven));
+    QVERIFY(anyDriven(tester, testerDriven));
+    QCOMPARE(benchDrive(bench.last()).toHex(' '), kBenchAtRest.toHex(' '));
+    QCOMPARE(testerDrive(tester.last()).toHex(' '), kTesterAtRest.toHex(' '));
+}
+
+// config.ini holds each of `keys`, and the bench's line as it was.
+void verifyGroupsSaved(const RealKorvane& korvane, const QStringList& keys)
+{
+    QSettings config(korvane.configPath(), QSettings::IniFormat);
+    const QString text = QString::fromUtf8(fileBytes(korvane.configPath()));
+    for (const QString& key : keys)
+        QVERIFY2(config.contains(key), qPrintable(key + QStringLiteral(" is not in config.ini:\n") + text));
+    QCOMPARE(config.value("TNVD/CHECKBOX_COM_TNVD").toString(), korvane.stand.benchLine());
+}
+
+} // namespace
+
+class TestRealEnding : public QObject {
+    Q_OBJECT
+
+private slots:
+    // SIGTERM while the operator drives the stand: the program ends as
+    // File > Exit ends it, with status 0 and soon, each board's last request
+    // at rest and every panel's group in config.ini. Also with the bench's
+    // settings dialog open, and with the bench fallen silent, where nobody
+    // must be waited for: what did not reach the bench goes to the log.
+    void anEndSignalLeavesTheStandAtRest_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::newRow("driven") << "driven";
+        QTest::newRow("Settings > TEST BENCH open") << "settings open";
+        QTest::newRow("the bench's line fallen silent") << "bench silent";
+    }
+    void anEndSignalLeavesTheStandAtRest()
+    {
+        QFETCH(QString, situation);
+        RealKorvane korvane;
+        const QString notReady = korvane.prepare();
+        QVERIFY2(notReady.isEmpty(), qPrintable(notReady));
+        QString mainWindow;
+        QVERIFY2(startUntilPolled(korvane, mainWindow), qPrintable(korvane.report()));
+        QVERIFY2(driveByKeys(korvane, mainWindow), qPrintable(korvane.report()));
+
+        if (situation == QLatin1String("settings open")) {
+            QVERIFY2(!openBenchSettings(korvane, mainWindow).isEmpty(), qPrintable(korvane.report()));
+        } else if (situation == QLatin1String("bench silent")) {
+            sim::SerialPeer& bench = korvane.stand.bench;
+            const int before = bench.frameCount();
+            bench.setReply(sim::SerialPeer::Reply::Silent, -1);
+            // Requests go on unanswered for a while before the end.
+            QVERIFY2(QTest::qWaitFor([&] { return bench.frameCount() >= before + 3; }, kStepMs),
+                     qPrintable(korvane.report()));
+        }
+        korvane.sendSignal(SIGTERM);
+        QVERIFY2(korvane.waitForEnd(kEndMs), qPrintable(QStringLiteral("not ended %1 s after SIGTERM: ")
+                                                             .arg(kEndMs / 1000) +
+                                                         korvane.report()));
+        QVERIFY2(korvane.endedWith(0), qPrintable(korvane.report()));
+        if (situation == QLatin1String("bench silent"))
+            QVERIFY2(korvane.output().contains(QRegularExpression("may still be driving.*TEST BENCH|"
+                                                                  "TEST BENCH.*may still be driving")),
+                     qPrintable(korvane.report()));
+        verifyDrivenThenAtRest(korvane.stand);
+        if (QTest::currentTestFailed())
+            return;
+        verifyGroupsSaved(korvane, {"TNVD/CHECKBOX_ANGLE_ON", "CPFM/FLOW1_IMP", "CPTESTER/CHECKBOX_ANGL_ON"});
+    }
+
+    // The X display goes while the operator drives the stand: Qt's X11
+    // platform ends the program with status 1, and each board has had its
+    // last request at rest before.
+    void aLostDisplayLeavesTheStandAtRest()
+    {
+        RealKorvane korvane;
+        const QString notReady = korvane.prepare();
+        QVERIFY2(notReady.isEmpty(), qPrintable(notReady));
+        QString mainWindow;
+        QVERIFY2(startUntilPolled(korvane, mainWindow), qPrintable(korvane.report()));
+        QVERIFY2(driveByKeys(korvane, mainWindow), qPrintable(korvane.report()));
+
+        korvane.server.stop();
+        QVERIFY2(korvane.waitForEnd(kEndMs), qPrintable(QStringLiteral("not ended %1 s after the display went: ")
+                                                             .arg(kEndMs / 1000) +
+                                                         korvane.report()));
+        QVERIFY2(korvane.endedWith(1), qPrintable(korvane.report()));
+        // Ended by the lost display (Qt's own line, or Xlib's).
+        QVERIFY2(korvane.output().contains(QRegularExpression("X11 connection broke|XIO: +fatal IO error")),
+                 qPrintable(korvane.report()));
+        verifyDrivenThenAtRest(korvane.stand);
+    }
+
+    // Settings > TEST BENCH while the operator drives the stand, the dialog
+    // closed and the restart box answered: the program ends with status 0,
+    // the boards at rest and the bench's group written. With a bench that
+    // never confirms the calibration, the operator presses Start while the
+    // program waits for that: nothing drives the stand after the command
+    // has brought it to rest.
+    void theBenchsSettingsCommandLeavesTheStandAtRest_data()
+    {
+        QTest::addColumn<bool>("startWhileWaiting");
+        QTest::newRow("dialog closed, restart box answered") << false;
+        QTest::newRow("Start pressed while the bench's confirmation is awaited") << true;
+    }
+    void theBenchsSettingsCommandLeavesTheStandAtRest()
+    {
+        QFETCH(bool, startWhileWaiting);
+        RealKorvane korvane;
+        QByteArray benchKeys;
+        if (startWhileWaiting) {
+            korvane.stand.bench.board().setInput("acknowledge", 0);
+            // A slower exchange: the wait for the confirmation lasts some
+            // seconds, long enough for the operator's key to land in it.
+            benchKeys = "SEND_TIMEOUT=500\n";
+        }
+        const QString notReady = korvane.prepare(benchKeys);
+        QVERIFY2(notReady.isEmpty(), qPrintable(notReady));
+        QString mainWindow;
+        QVERIFY2(startUntilPolled(korvane, mainWindow), qPrintable(korvane.report()));
+        QVERIFY2(driveByKeys(korvane, mainWindow), qPrintable(korvane.report()));
+
+        const Operator hands = korvane.hands();
+        const QString dialog = openBenchSettings(korvane, mainWindow);
+        QVERIFY2(!dialog.isEmpty(), qPrintable(korvane.report()));
+        QVERIFY2(hands.press(dialog, {"Escape"}), qPrintable(korvane.report()));
+        if (startWhileWaiting) {
+            QVERIFY2(hands.waitUntilGone(kConnectionDialog, kStepMs), qPrintable(korvane.report()));
+            QVERIFY2(hands.press(mainWindow, {"F2", "F2", "F2"}), qPrintable(korvane.report()));
+            // The keys went in before the wait was over.
+            QVERIFY2(hands.windows(kSettingsBoxes).isEmpty(), "Start came only after the wait");
+        }
+        // Every box on the way out answered with Return, until the end.
+        const QDeadlineTimer deadline(kStepMs);
+        while (korvane.isRunning() && !deadline.hasExpired()) {
+            for (const QString& box : hands.windows(kSettingsBoxes))
+                hands.press(box, {"Return"});
+            korvane.waitForEnd(100);
+        }
+        QVERIFY2(korvane.endedWith(0), qPrintable(korvane.report()));
+        verifyDrivenThenAtRest(korvane.stand);
+        if (QTest::currentTestFailed())
+            return;
+        verifyGroupsSaved(korvane, {"TNVD/CHECKBOX_ANGLE_ON"});
+    }
+};
+
+KORVANE_TEST_MAIN(TestRealEnding)
+
+#include "tst_realending.moc"
