@@ -160,6 +160,12 @@ MainWindow::MainWindow(QWidget* parent)
 
 MainWindow::~MainWindow()
 {
+    // An end signal brought the stand to rest from inside the event loop,
+    // where what was still due in that pass (a key's delayed click, the
+    // exchange after it) could set something going again. Nothing runs any
+    // more now: the last requests go once more.
+    if (closingForEndSignal())
+        m_standAtRest = false;
     bringStandToRest();
     setBeforeExit({});
     setAtProcessExit({});

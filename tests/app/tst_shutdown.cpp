@@ -254,11 +254,23 @@ void restoreTheProgramsSeams()
     setFileOpener({});
 }
 
+// What was still due in the event loop's last pass when an end signal
+// brought the stand to rest (an HP key's delayed click, the exchange after
+// it) comes after the rest: the rail's set point raised and sent at once.
+void raiseTheRailLate(CPTester& tester)
+{
+    auto* rail = tester.findChild<QSpinBox*>("hp_pressure_out");
+    rail->setValue(1000);
+    emit rail->editingFinished();
+    tester.sendRequest();
+}
+
 // Korvane as main() runs it (runMainWindow) in the application folder
 // `folder`. Once the stand is driven (`drive` as for runExitChild) and, with
 // `dialog` ("settings": "Settings > Configuration", a dialog of the
 // window's; "calibration": "Settings > CP TESTER", one of a panel's;
 // "bench": "Settings > TEST BENCH", the bench's settings command;
+// "late": none, and a drive still due after the loop's last pass;
 // "print": "File > Print", one with no parent; "-": none), while
 // that dialog is open over it, it says so; what ends it then is the test's:
 // a signal, or its X display taken away. The drive answers the run's boxes
@@ -282,7 +294,11 @@ int runEndChild(const QString& drive, const QString& dialog, int again, bool log
         restoreTheProgramsSeams();
         if (again)
             QObject::connect(window.tnvdPanel(), &QObject::destroyed, [again] { std::raise(again); });
-        if (dialog == QLatin1String("-")) {
+        if (dialog == QLatin1String("late")) {
+            CPTester* tester = window.cptesterPanel();
+            QObject::connect(qApp, &QCoreApplication::aboutToQuit, tester, [tester] { raiseTheRailLate(*tester); });
+        }
+        if (dialog == QLatin1String("-") || dialog == QLatin1String("late")) {
             sayDriven();
             if (logReaderGone)
                 loseTheLogReader();
@@ -789,6 +805,8 @@ private slots:
             << int(SIGTERM) << "hand" << "bench" << 0 << false << false;
         QTest::newRow("SIGTERM, a run measuring, Settings > TEST BENCH open")
             << int(SIGTERM) << "run" << "bench" << 0 << false << false;
+        QTest::newRow("SIGTERM, the rail raised in the loop's last pass")
+            << int(SIGTERM) << "hand" << "late" << 0 << false << false;
         QTest::newRow("SIGHUP, and again as the window goes")
             << int(SIGHUP) << "hand" << "-" << int(SIGHUP) << false << false;
         // Ctrl+C ends the pipe's reader too (korvane | tee log): the debug
