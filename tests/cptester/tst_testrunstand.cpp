@@ -456,6 +456,11 @@ private slots:
         QVERIFY(desk.runIntoMeasuring(longStep()));
         verifyDriving(desk);
 
+        // The bench's settings command, once its dialog is closed, waits a
+        // few of the bench's own exchanges for its confirmation: here the
+        // bench polls on its timer, as in the program, and confirms at once.
+        if (menu == 1 && entry == 0)
+            desk.tnvd->exchangeTimer()->setInterval(sharedDeviceConfig().sendTimeout);
         bool stoppedInTheDialog = false;
         QByteArray benchMeanwhile;
         QByteArray testerMeanwhile;
