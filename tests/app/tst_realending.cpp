@@ -365,6 +365,18 @@ void verifyGroupsSaved(const RealKorvane& korvane, const QStringList& keys)
     QCOMPARE(config.value("TNVD/CHECKBOX_COM_TNVD").toString(), korvane.stand.benchLine());
 }
 
+// The program prepared (with `benchKeys` in its config.ini's group TNVD),
+// started and driven by keys from `mainWindow`; empty, or what went wrong.
+QString startAndDrive(RealKorvane& korvane, QString& mainWindow, const QByteArray& benchKeys = QByteArray())
+{
+    const QString notReady = korvane.prepare(benchKeys);
+    if (!notReady.isEmpty())
+        return notReady;
+    if (!startUntilPolled(korvane, mainWindow) || !driveByKeys(korvane, mainWindow))
+        return korvane.report();
+    return QString();
+}
+
 } // namespace
 
 class TestRealEnding : public QObject {
@@ -387,11 +399,9 @@ private slots:
     {
         QFETCH(QString, situation);
         RealKorvane korvane;
-        const QString notReady = korvane.prepare();
-        QVERIFY2(notReady.isEmpty(), qPrintable(notReady));
         QString mainWindow;
-        QVERIFY2(startUntilPolled(korvane, mainWindow), qPrintable(korvane.report()));
-        QVERIFY2(driveByKeys(korvane, mainWindow), qPrintable(korvane.report()));
+        const QString notDriven = startAndDrive(korvane, mainWindow);
+        QVERIFY2(notDriven.isEmpty(), qPrintable(notDriven));
 
         if (situation == QLatin1String("settings open")) {
             QVERIFY2(!openBenchSettings(korvane, mainWindow).isEmpty(), qPrintable(korvane.report()));
@@ -424,11 +434,9 @@ private slots:
     void aLostDisplayLeavesTheStandAtRest()
     {
         RealKorvane korvane;
-        const QString notReady = korvane.prepare();
-        QVERIFY2(notReady.isEmpty(), qPrintable(notReady));
         QString mainWindow;
-        QVERIFY2(startUntilPolled(korvane, mainWindow), qPrintable(korvane.report()));
-        QVERIFY2(driveByKeys(korvane, mainWindow), qPrintable(korvane.report()));
+        const QString notDriven = startAndDrive(korvane, mainWindow);
+        QVERIFY2(notDriven.isEmpty(), qPrintable(notDriven));
 
         korvane.server.stop();
         QVERIFY2(korvane.waitForEnd(kEndMs), qPrintable(QStringLiteral("not ended %1 s after the display went: ")
@@ -443,7 +451,7 @@ private slots:
 
     // Settings > TEST BENCH while the operator drives the stand, the dialog
     // closed and the restart box answered: the program ends with status 0,
-    // the boards at rest and the bench's group written. With a bench that
+    // the boards at rest and every panel's group written. With a bench that
     // never confirms the calibration, the operator presses Start while the
     // program waits for that: nothing drives the stand after the command
     // has brought it to rest.
@@ -464,11 +472,9 @@ private slots:
             // seconds, long enough for the operator's key to land in it.
             benchKeys = "SEND_TIMEOUT=500\n";
         }
-        const QString notReady = korvane.prepare(benchKeys);
-        QVERIFY2(notReady.isEmpty(), qPrintable(notReady));
         QString mainWindow;
-        QVERIFY2(startUntilPolled(korvane, mainWindow), qPrintable(korvane.report()));
-        QVERIFY2(driveByKeys(korvane, mainWindow), qPrintable(korvane.report()));
+        const QString notDriven = startAndDrive(korvane, mainWindow, benchKeys);
+        QVERIFY2(notDriven.isEmpty(), qPrintable(notDriven));
 
         const Operator hands = korvane.hands();
         const QString dialog = openBenchSettings(korvane, mainWindow);
@@ -491,7 +497,7 @@ private slots:
         verifyDrivenThenAtRest(korvane.stand);
         if (QTest::currentTestFailed())
             return;
-        verifyGroupsSaved(korvane, {"TNVD/CHECKBOX_ANGLE_ON"});
+        verifyGroupsSaved(korvane, {"TNVD/CHECKBOX_ANGLE_ON", "CPFM/FLOW1_IMP", "CPTESTER/CHECKBOX_ANGL_ON"});
     }
 };
 
