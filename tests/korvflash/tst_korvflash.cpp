@@ -213,6 +213,16 @@ struct Bench {
         return device;
     }
 
+    // The flow meter's board in its bootloader with `serial`, chosen in
+    // the window: the board the reflash starts.
+    int chooseBoardWithSerial(const QString& serial)
+    {
+        const int device = plugBootloader();
+        stand.setSerial(device, serial);
+        chooseFlowMeter({device});
+        return device;
+    }
+
     // Another board of the flow meter's type with `serial`, in its
     // bootloader already (as one started by someone else comes up).
     int plugLookalike(const QString& serial, int readyAfter = 0)
@@ -1108,9 +1118,7 @@ private slots:
         QVERIFY2(bench.stand.isValid(), qPrintable(bench.stand.errorString()));
         const QByteArray image = patterned(1000);
         bench.dir.write("1.cpfm", image);
-        const int started = bench.plugBootloader();
-        QVERIFY(bench.stand.setSerial(started, kSharedSerial));
-        bench.chooseFlowMeter({started});
+        const int started = bench.chooseBoardWithSerial(kSharedSerial);
         int newcomer = -1;
         whenTrue(&bench.form, [&] { return bench.value(started, "starts") >= 1; }, [&] {
             newcomer = bench.plugLookalike(kSharedSerial);
@@ -1137,9 +1145,7 @@ private slots:
         Bench bench;
         QVERIFY2(bench.stand.isValid(), qPrintable(bench.stand.errorString()));
         bench.dir.write("1.cpfm", patterned(1000));
-        const int started = bench.plugBootloader();
-        QVERIFY(bench.stand.setSerial(started, kSharedSerial));
-        bench.chooseFlowMeter({started});
+        const int started = bench.chooseBoardWithSerial(kSharedSerial);
         int newcomer = -1;
         whenTrue(&bench.form, [&] { return bench.value(started, "blocks") >= 1; }, [&] {
             QVERIFY(bench.stand.setAway(started, true));
@@ -1175,9 +1181,7 @@ private slots:
         Bench bench;
         QVERIFY2(bench.stand.isValid(), qPrintable(bench.stand.errorString()));
         bench.dir.write("1.cpfm", patterned(1000));
-        const int started = bench.plugBootloader();
-        QVERIFY(bench.stand.setSerial(started, kSharedSerial));
-        bench.chooseFlowMeter({started});
+        const int started = bench.chooseBoardWithSerial(kSharedSerial);
         QList<int> newcomers;
         whenTrue(&bench.form, [&] { return bench.value(started, "starts") >= 1; }, [&] {
             QVERIFY(bench.stand.setAway(started, true));
