@@ -65,9 +65,10 @@ public:
     // over the link they were driven on, opened anew for a board left
     // driving when its link went down. A board whose last request went
     // unanswered while it may still be driving is named in a box (in the
-    // log, while nobody is at the screen). Runs once; the destructor, every
-    // immediate exit, the display gone, an end signal and the bench's
-    // settings command come here.
+    // log, while nobody is at the screen). Runs once (after an end signal,
+    // once more as the window goes); the destructor, every immediate exit,
+    // the display gone, an end signal and the bench's settings command come
+    // here.
     void bringStandToRest();
     // Every panel saves its settings group, as it does when the window is
     // destroyed: for the ends that destroy nothing (the reflash command,
