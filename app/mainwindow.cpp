@@ -145,16 +145,12 @@ MainWindow::MainWindow(QWidget* parent)
     applyDeviceSelection();
     // The reflash command and the bench's settings command end the program
     // at once, without the destructor.
-    setBeforeExit([this] {
-        bringStandToRest();
-        savePanelSettings();
-    });
+    setBeforeExit([this] { endWithoutDestructor(); });
     // A library's exit() (the X display gone) runs no destructor either, and
     // there is no screen left to show a box on.
     setAtProcessExit([this] {
         setNobodyAtTheScreen(true);
-        bringStandToRest();
-        savePanelSettings();
+        endWithoutDestructor();
     });
 }
 
@@ -197,6 +193,13 @@ void MainWindow::bringStandToRest()
     logLine(QStringLiteral("[WARN] last request not answered, may still be driving: ") + boards);
     msg::warning(nullptr, kTexts.standNotAtRestTitle.pick(m_language),
                  kTexts.standNotAtRest.pick(m_language).arg(boards));
+}
+
+void MainWindow::endWithoutDestructor()
+{
+    bringStandToRest();
+    // What the panels' destructors would have saved.
+    savePanelSettings();
 }
 
 void MainWindow::savePanelSettings()
@@ -421,7 +424,7 @@ void MainWindow::reflash()
         msg::critical(this, QStringLiteral("Error"), kTexts.flasherFailed.pick(m_language).arg(program));
         return;
     }
-    // Only a flasher that started ends us, at once and without saving.
+    // Only a flasher that started ends us, at once.
     exitNow(0);
 }
 

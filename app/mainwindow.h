@@ -70,10 +70,6 @@ public:
     // the display gone, an end signal and the bench's settings command come
     // here.
     void bringStandToRest();
-    // Every panel saves its settings group, as it does when the window is
-    // destroyed: for the ends that destroy nothing (the reflash command,
-    // the bench's settings command, the display gone).
-    void savePanelSettings();
 
 private slots:
     void open();
@@ -95,6 +91,11 @@ private:
     void on_actSettingsItl_Clicked(bool checked);
 
 private:
+    // The ends that destroy nothing (the reflash command, the bench's
+    // settings command, the display gone): the stand brought to rest, and
+    // every panel's settings group saved as the destructor has them saved.
+    void endWithoutDestructor();
+    void savePanelSettings();
     void createActions();
     void createMenus();
     bool saveAs();

@@ -75,8 +75,6 @@ void runBeforeExit()
 
 void exitNow(int code)
 {
-    if (g_closingForEndSignal)
-        return;
     runBeforeExit();
     if (exitFunction()) {
         exitFunction()(code);

@@ -16,10 +16,7 @@ void setAppDir(const QString& dir);   // empty restores the executable's folder
 QString appPath(const QString& relative);   // appDir() + "/" + relative
 
 // Ends the program at once with `code`, without running the main window's
-// destructors. What was set with setBeforeExit runs first, once. While the
-// program closes for an end signal it returns instead: that close ends the
-// program, and a command that was waiting for the operator when the signal
-// came must not cut it short.
+// destructors. What was set with setBeforeExit runs first, once.
 void exitNow(int code);
 using ExitFunction = std::function<void(int)>;
 void setExitFunction(ExitFunction fn);   // empty restores the real exit

@@ -119,7 +119,7 @@ bool TForm1::JvHidDeviceController1Enumerate(const std::shared_ptr<JvHidDevice>&
     if (!chosen || device->vendorId() != chosen->vendorId || device->productId() != chosen->productId)
         return true;
     int started = -1;
-    if (m_onlyStarted) {
+    if (!m_started.isEmpty()) {
         // Not a board this reflash started, or a round nothing may go out in.
         started = index >= 0 && index < m_roundBoards.size() ? m_roundBoards[index] : -1;
         if (started < 0)
@@ -139,7 +139,7 @@ bool TForm1::JvHidDeviceController1Enumerate(const std::shared_ptr<JvHidDevice>&
 void TForm1::JvHidDeviceController1Listed(const std::vector<std::shared_ptr<JvHidDevice>>& devices)
 {
     m_roundBoards.clear();
-    if (!m_onlyStarted)
+    if (m_started.isEmpty())
         return;
     // Which board is which is settled for the whole listing before anything
     // goes out: one board's serial number must not take the name of a
@@ -227,7 +227,7 @@ TForm1::Outcome TForm1::runOperation(Operation op)
     }
     if (op == Operation::ReadyQuery)
         DeviceReady = !m_reached.isEmpty() && m_notReady.isEmpty() ? 1 : 0;
-    if (m_onlyStarted) {
+    if (!m_started.isEmpty()) {
         const QStringList missing = m_started.missing();
         if (!missing.isEmpty()) {
             m_culprit = missing.first();
@@ -303,7 +303,6 @@ TForm1::Outcome TForm1::runReflash(const QByteArray& image)
     // The boards that got the start command are the ones flashed, all of
     // them and no other: a board that turns up later was not started.
     m_started = StartedBoards(m_reached);
-    m_onlyStarted = true;
     pause(m_timings.startWaitMs);
 
     outcome = waitUntilReady();
@@ -446,7 +445,6 @@ void TForm1::endReflash()
     m_readyWaitRunning = false;
     m_cancelRequested = false;
     m_started = StartedBoards();
-    m_onlyStarted = false;
     m_roundBoards.clear();
     m_stepsSent = -1;
 }

@@ -135,10 +135,10 @@ private:
     QList<korvflash::BoardIdentity> m_reached;
     QStringList m_failed;
     QStringList m_notReady;
-    // From the start command on, the boards being flashed: operations go to
-    // them only, each known as itself, and each must answer to the end.
+    // From the start command on, the boards being flashed (none before):
+    // operations go to them only, each known as itself, and each must answer
+    // to the end. The start goes on only when it reached a board.
     korvflash::StartedBoards m_started;
-    bool m_onlyStarted = false;
     // This enumeration's boards: for each listed device, the started board
     // it is (-1: none); and why nothing may go to any of them, if so.
     QList<int> m_roundBoards;

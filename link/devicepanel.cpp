@@ -192,22 +192,29 @@ void DevicePanel::on_buttConnect_3_toggled(bool on)
     emit con_state(on ? LinkCode::Partner3On : LinkCode::Partner3Off);
 }
 
+void DevicePanel::BoardMayHave::sent(bool gives)
+{
+    lastSentGives = gives;
+    if (gives)
+        may = true;
+}
+
+void DevicePanel::BoardMayHave::answered()
+{
+    if (!lastSentGives)
+        may = false;
+}
+
 void DevicePanel::requestSent()
 {
-    m_lastSentDrives = requestDrives();
-    if (m_lastSentDrives)
-        m_boardMayDrive = true;
-    m_lastSentHolds = requestHolds();
-    if (m_lastSentHolds)
-        m_boardMayHold = true;
+    m_driving.sent(requestDrives());
+    m_holding.sent(requestHolds());
 }
 
 void DevicePanel::requestConfirmed()
 {
-    if (!m_lastSentDrives)
-        m_boardMayDrive = false;
-    if (!m_lastSentHolds)
-        m_boardMayHold = false;
+    m_driving.answered();
+    m_holding.answered();
 }
 
 bool DevicePanel::isLinkUp() const
@@ -222,32 +229,32 @@ bool DevicePanel::sendLastRequest()
     // link this closes again.
     serialLinkLost();
     const bool linkUp = isLinkUp();
-    if (!linkUp && !m_boardMayDrive && !m_boardMayHold)
+    if (!linkUp && !m_driving.may && !m_holding.may)
         return true;
     if (!m_connection)
-        return !m_boardMayDrive;
+        return !m_driving.may;
     // The board may still hold what it was last given: the link it was
     // driven on is opened for this one exchange and left as it was found.
     if (!linkUp && m_connection->reopenLastLink() != 1) {
         logLine(deviceName() + QStringLiteral("[WARN]: board left driving, link cannot be opened"));
-        return !m_boardMayDrive;
+        return !m_driving.may;
     }
     QThread::msleep(pauseBeforeExchangeMs);
     exchangeOnce();
     if (!linkUp)
         m_connection->closeLink();
-    return !m_boardMayDrive;
+    return !m_driving.may;
 }
 
 void DevicePanel::reachBoardLeftDrivingSoon()
 {
-    if (m_boardMayDrive)
+    if (m_driving.may)
         m_reachTimer->start();
 }
 
 void DevicePanel::reachBoardLeftDriving()
 {
-    if (m_boardMayDrive && !isLinkUp())
+    if (m_driving.may && !isLinkUp())
         sendLastRequest();
 }
 

@@ -41,7 +41,7 @@
 // - runExchangeGuarded(fn): "Error 1"/"Error 2" through the fatal seam when an exception escapes.
 // - hooks: onConnected(), onDisconnected(), onDisconnectTimeout(), onConnectionToggled(bool),
 //   onPartnerDisconnectRequest() (default disconnectLink()), onLinkLost(),
-//   requestDrives(), exchangeOnce().
+//   requestDrives(), requestHolds(), exchangeOnce().
 // - the board left driving: requestSent(), requestConfirmed() around each
 //   exchange; sendLastRequest() at the end, reachBoardLeftDrivingSoon() after a stop.
 // - serialLinkLost(): a serial port whose far end went away is a lost link
@@ -123,11 +123,12 @@ public:
     // the request as it stands: one exchange over the open link, or, for a
     // board left driving over a link that went down, over the link it was
     // driven on (whatever the choice says now), opened anew for this one
-    // exchange and closed again. True unless the board
-    // may still be driving: a request of ours that drives something may
-    // have reached it, and no request at rest has been answered since.
+    // exchange and closed again; also for a board that may hold something
+    // the end takes off. True unless the board may still be driving: a
+    // request of ours that drives something may have reached it, and no
+    // request at rest has been answered since.
     bool sendLastRequest();
-    bool boardMayBeDriving() const { return m_boardMayDrive; }
+    bool boardMayBeDriving() const { return m_driving.may; }
 
     // The panel's settings group into "./config.ini", as the panel keeps it
     // for the next start: at its end, and at every other end of the program.
@@ -231,9 +232,16 @@ private:
     QTimer* m_disconnectTimer = nullptr;
     bool m_connected = false;
     int m_refreshCount = 0;
-    bool m_boardMayDrive = false;
-    bool m_lastSentDrives = false;
-    bool m_boardMayHold = false;
-    bool m_lastSentHolds = false;
+    // Whether the board may still have what a request of ours gave it: a
+    // request that gives it went out, and none that does not has been
+    // answered since.
+    struct BoardMayHave {
+        bool may = false;
+        bool lastSentGives = false;
+        void sent(bool gives);
+        void answered();
+    };
+    BoardMayHave m_driving;   // something driven (requestDrives)
+    BoardMayHave m_holding;   // something the end takes off (requestHolds)
     QTimer* m_reachTimer = nullptr;
 };

@@ -256,13 +256,14 @@ void restoreTheProgramsSeams()
 
 // What was still due in the event loop's last pass when an end signal
 // brought the stand to rest (an HP key's delayed click, the exchange after
-// it) comes after the rest: the rail's set point raised and sent at once.
+// it) comes after the rest: the rail's set point raised, and one exchange.
 void raiseTheRailLate(CPTester& tester)
 {
     auto* rail = tester.findChild<QSpinBox*>("hp_pressure_out");
     rail->setValue(1000);
     emit rail->editingFinished();
     tester.sendRequest();
+    tester.readStatus();
 }
 
 // Korvane as main() runs it (runMainWindow) in the application folder
@@ -845,8 +846,15 @@ private slots:
         verifyEveryPanelSaved(dir.filePath("config.ini"));
         QSettings config(dir.filePath("config.ini"), QSettings::IniFormat);
         QCOMPARE(config.value("TNVD/CHECKBOX_COM_TNVD").toString(), stand.benchLine());
-        const bool benchNamed = run.output.contains(QRegularExpression("\\[BOX\\] [^\n]*TEST BENCH"));
-        QVERIFY2(benchNamed == benchSilent, qPrintable(run.output));
+        // Nothing asked anybody: the bench that did not answer is named, and
+        // the bench's settings command, its dialog closed by the signal,
+        // neither sent a calibration nobody confirmed nor asked for a
+        // restart.
+        const QRegularExpression box("\\[BOX\\] [^\n]*");
+        const QRegularExpressionMatch firstBox = box.match(run.output);
+        QVERIFY2(firstBox.hasMatch() == benchSilent, qPrintable(firstBox.captured() + QLatin1Char('\n') + run.output));
+        if (benchSilent)
+            QVERIFY2(firstBox.captured().contains(QLatin1String("TEST BENCH")), qPrintable(run.output));
     }
 
     // The X display goes while the stand is driven: Qt's X11 platform ends
