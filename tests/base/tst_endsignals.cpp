@@ -1,8 +1,9 @@
-// The system's end signals while an EndSignals lives: each is caught and
-// reported from the event loop with its number, the first one only; a
-// signal ignored when it began (nohup) stays ignored; SIGPIPE is ignored
-// meanwhile; the signals' earlier actions come back when it goes. The
-// signals are raised in this process, where one not caught ends the test.
+// The system's end signals (SIGTERM, SIGHUP, SIGINT, SIGQUIT) while an
+// EndSignals lives: each is caught and reported from the event loop with
+// its number, the first one only; a signal ignored when it began (nohup)
+// stays ignored; SIGPIPE is ignored meanwhile; the signals' earlier actions
+// come back when it goes. The signals are raised in this process, where
+// one not caught ends the test.
 
 #include "support/testsupport.h"
 
@@ -53,6 +54,9 @@ private slots:
         QTest::newRow("SIGTERM") << int(SIGTERM);
         QTest::newRow("SIGHUP") << int(SIGHUP);
         QTest::newRow("SIGINT") << int(SIGINT);
+        // Ctrl+\ in a terminal: by default it dumps a core where the
+        // program stands.
+        QTest::newRow("SIGQUIT") << int(SIGQUIT);
     }
     void theFirstSignalIsReportedFromTheEventLoop()
     {
