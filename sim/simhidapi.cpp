@@ -79,6 +79,7 @@ struct Stand {
     int nextNumber = 1;
     int firstListOrder = 0;      // the order of the board listed first
     bool configured = false;
+    std::string reportLog;       // where every report received is written; empty: nowhere
 };
 
 double monotonicSeconds()
@@ -153,8 +154,9 @@ std::string libraryFolder()
 }
 
 // Lines "usb <kind> [<vendor id> <product id>]" (IDs in hex), each maybe
-// followed by lines "input <name> <value>" for that board; '#' starts a
-// comment. Without the file the stand starts empty, as tests want it.
+// followed by lines "input <name> <value>" for that board, and "log <path>";
+// '#' starts a comment. Without the file the stand starts empty, as tests
+// want it.
 void configureLocked()
 {
     if (stand().configured)
@@ -169,6 +171,10 @@ void configureLocked()
         std::string link, kind, vendor, product;
         if (!(words >> link >> kind))
             continue;
+        if (link == "log") {
+            stand().reportLog = kind;
+            continue;
+        }
         if (link == "input") {
             double value = 0;
             SimDevice* device = findDevice(last);
@@ -182,6 +188,22 @@ void configureLocked()
         const auto hex = [](const std::string& text) { return uint16_t(std::strtoul(text.c_str(), nullptr, 16)); };
         last = plugLocked(hex(vendor), hex(product), kind);
     }
+}
+
+// A line "<board number> <report in hex>" for each report a board received,
+// written through at once: what a program that used this library (and has
+// gone) sent its boards can be read there.
+void logReport(int number, const Bytes& report)
+{
+    if (stand().reportLog.empty())
+        return;
+    static const char digits[] = "0123456789abcdef";
+    std::string line = std::to_string(number) + ' ';
+    for (uint8_t byte : report) {
+        line += digits[byte >> 4];
+        line += digits[byte & 0xF];
+    }
+    std::ofstream(stand().reportLog, std::ios::app) << line << std::endl;
 }
 
 std::unique_lock<std::mutex> lockStand()
@@ -416,6 +438,7 @@ int hid_send_feature_report(hid_device* dev, const unsigned char* data, size_t l
         const Bytes sent(data, data + length);
         device.reports.push_back(sent);
         device.reportTimes.push_back(monotonicSeconds());
+        logReport(device.number, sent);
         exchange(device, sent);
         return int(length);
     });

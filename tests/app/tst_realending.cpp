@@ -21,6 +21,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -30,6 +31,7 @@
 #include <functional>
 #include <optional>
 #include <signal.h>
+#include <sys/resource.h>
 
 using namespace korvanetest;
 
@@ -47,6 +49,7 @@ constexpr int kCommandMs = 20000;
 
 const QString kMainWindow = QStringLiteral("^Korvane ver");
 const QString kConnectionDialog = QStringLiteral("^Con$");
+const QString kTesterCalibrationDialog = QStringLiteral("^CPTester$");
 // The boxes the bench's settings command may show on its way out: the
 // calibration's (in English here) and the restart box.
 const QString kSettingsBoxes = QStringLiteral("^(Calibrations|Конфигурация)$");
@@ -111,6 +114,14 @@ public:
         return xdotool(QStringList{"windowfocus", "--sync", window, "key", "--delay", "60"} + keys).has_value();
     }
 
+    // Clicks the left button at `x`, `y` inside `window`.
+    bool click(const QString& window, int x, int y) const
+    {
+        return xdotool({"mousemove", "--window", window, "--sync", QString::number(x), QString::number(y), "click",
+                        "1"})
+            .has_value();
+    }
+
 private:
     QString m_display;
 };
@@ -135,6 +146,19 @@ bool anyDriven(const QList<QByteArray>& requests, bool (*driven)(const QByteArra
 {
     return std::any_of(requests.begin(), requests.end(), driven);
 }
+
+// Korvane as started from a terminal: the end signals at their default
+// actions, and a signal it does not catch ends it without a core file.
+class TerminalProcess : public QProcess {
+protected:
+    void setupChildProcess() override
+    {
+        for (int number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT})
+            ::signal(number, SIG_DFL);
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+    }
+};
 
 // Korvane, copied into an application folder of its own with the bench and
 // the CP tester on serial lines, under an X server of the test's own. What
@@ -171,6 +195,9 @@ public:
             !QFile::copy(QStringLiteral(KORVANE_STYLE_SHEET), app + QStringLiteral("/style.css")))
             return QStringLiteral("cannot fill the application folder ") + app;
         write(app + QStringLiteral("/injectors_bosch.csv"), QByteArray());
+        if (m_usbBench)
+            write(app + QStringLiteral("/simstand.conf"),
+                  "usb tnvd\nlog " + m_root.filePath(QStringLiteral("usb.log")).toUtf8() + "\n");
         write(configPath(), serialStandConfig(stand.benchLine(), stand.testerLine()) + benchKeys +
                                 "[SETTING_FOR_ALL]\nTNVD_WINDOW_ON=true\nCPTESTER_WINDOW_ON=true\n"
                                 "CPFM_WINDOW_ON=true\nLANGUAGE_SET=0\n");
@@ -246,6 +273,22 @@ public:
 
     QString configPath() const { return appFolder() + QStringLiteral("/config.ini"); }
 
+    // Another test bench on the program's USB stand, one nobody drives: what
+    // reaches it is logged where usbBenchRequests() reads it. Before
+    // prepare().
+    void plugAnotherBenchOnUsb() { m_usbBench = true; }
+    // The requests the bench on the USB stand received, in order.
+    QList<QByteArray> usbBenchRequests() const
+    {
+        QList<QByteArray> requests;
+        for (const QByteArray& line : fileBytes(m_root.filePath(QStringLiteral("usb.log"))).split('\n')) {
+            const QList<QByteArray> fields = line.split(' ');
+            if (fields.size() == 2)
+                requests << QByteArray::fromHex(fields.at(1)).mid(3, 34);
+        }
+        return requests;
+    }
+
     // The program killed if it still runs.
     void killProgram()
     {
@@ -267,7 +310,8 @@ private:
     }
 
     QTemporaryDir m_root;
-    QProcess m_program;
+    TerminalProcess m_program;
+    bool m_usbBench = false;
 };
 
 // Until the lines' far ends have taken in every frame that reached them:
@@ -342,8 +386,42 @@ QString openBenchSettings(RealKorvane& korvane, const QString& mainWindow)
     return korvane.hands().waitForWindow(kConnectionDialog, kStepMs);
 }
 
+// Settings > CP TESTER, the menu's third entry, through its keys; the
+// dialog's window, or empty when it did not come.
+QString openTesterCalibration(RealKorvane& korvane, const QString& mainWindow)
+{
+    if (!korvane.hands().press(mainWindow, {"alt+s", "Down", "Down", "Return"}))
+        return QString();
+    return korvane.hands().waitForWindow(kTesterCalibrationDialog, kStepMs);
+}
+
+// The bench's USB button in the dialog "Con", where its form puts it (the
+// first row's frame in the connection group), clicked until the program
+// says the choice was made.
+bool clickTheBenchsUsbButton(RealKorvane& korvane, const QString& dialog)
+{
+    return korvane.hands().click(dialog, 54, 86) &&
+           QTest::qWaitFor([&] { return korvane.output().contains(QLatin1String("USB test bench")); }, kStepMs);
+}
+
+// The bench's line silent for a moment (0.6 s, and three requests at
+// least), then answering again.
+bool silenceTheBenchAMoment(SerialStand& stand)
+{
+    sim::SerialPeer& bench = stand.bench;
+    const int before = bench.frameCount();
+    bench.setReply(sim::SerialPeer::Reply::Silent, -1);
+    QElapsedTimer silence;
+    silence.start();
+    const bool silenced =
+        QTest::qWaitFor([&] { return silence.elapsed() >= 600 && bench.frameCount() >= before + 3; }, kStepMs);
+    bench.setReply(sim::SerialPeer::Reply::Normal);
+    return silenced;
+}
+
 // Each board was driven, and the last request it received has its driving
-// outputs off.
+// outputs off. The CP tester was never asked to store calibration words:
+// nobody confirmed any.
 void verifyDrivenThenAtRest(SerialStand& stand)
 {
     QVERIFY(waitForTheLinesToSettle(stand));
@@ -353,6 +431,11 @@ void verifyDrivenThenAtRest(SerialStand& stand)
     QVERIFY(anyDriven(tester, testerDriven));
     QCOMPARE(benchDrive(bench.last()).toHex(' '), kBenchAtRest.toHex(' '));
     QCOMPARE(testerDrive(tester.last()).toHex(' '), kTesterAtRest.toHex(' '));
+    for (const QByteArray& request : tester)
+        QCOMPARE(word(request, kTesterCalibrationWrite), 0);
+    double writes = -1;
+    QVERIFY(stand.tester.board().value("writes", writes));
+    QCOMPARE(writes, 0.0);
 }
 
 // config.ini holds each of `keys`, and the bench's line as it was.
@@ -391,13 +474,19 @@ private slots:
     void anEndSignalLeavesTheStandAtRest_data()
     {
         QTest::addColumn<QString>("situation");
-        QTest::newRow("driven") << "driven";
-        QTest::newRow("Settings > TEST BENCH open") << "settings open";
-        QTest::newRow("the bench's line fallen silent") << "bench silent";
+        QTest::addColumn<int>("number");
+        QTest::newRow("driven") << "driven" << int(SIGTERM);
+        QTest::newRow("driven, Ctrl+\\ (SIGQUIT)") << "driven" << int(SIGQUIT);
+        QTest::newRow("Settings > TEST BENCH open") << "settings open" << int(SIGTERM);
+        // Closed by the signal, the CP tester's calibration dialog writes
+        // nothing into the board.
+        QTest::newRow("Settings > CP TESTER open") << "calibration open" << int(SIGTERM);
+        QTest::newRow("the bench's line fallen silent") << "bench silent" << int(SIGTERM);
     }
     void anEndSignalLeavesTheStandAtRest()
     {
         QFETCH(QString, situation);
+        QFETCH(int, number);
         RealKorvane korvane;
         QString mainWindow;
         const QString notDriven = startAndDrive(korvane, mainWindow);
@@ -405,6 +494,8 @@ private slots:
 
         if (situation == QLatin1String("settings open")) {
             QVERIFY2(!openBenchSettings(korvane, mainWindow).isEmpty(), qPrintable(korvane.report()));
+        } else if (situation == QLatin1String("calibration open")) {
+            QVERIFY2(!openTesterCalibration(korvane, mainWindow).isEmpty(), qPrintable(korvane.report()));
         } else if (situation == QLatin1String("bench silent")) {
             sim::SerialPeer& bench = korvane.stand.bench;
             const int before = bench.frameCount();
@@ -413,9 +504,10 @@ private slots:
             QVERIFY2(QTest::qWaitFor([&] { return bench.frameCount() >= before + 3; }, kStepMs),
                      qPrintable(korvane.report()));
         }
-        korvane.sendSignal(SIGTERM);
-        QVERIFY2(korvane.waitForEnd(kEndMs), qPrintable(QStringLiteral("not ended %1 s after SIGTERM: ")
-                                                             .arg(kEndMs / 1000) +
+        korvane.sendSignal(number);
+        QVERIFY2(korvane.waitForEnd(kEndMs), qPrintable(QStringLiteral("not ended %1 s after signal %2: ")
+                                                             .arg(kEndMs / 1000)
+                                                             .arg(number) +
                                                          korvane.report()));
         QVERIFY2(korvane.endedWith(0), qPrintable(korvane.report()));
         if (situation == QLatin1String("bench silent"))
@@ -426,6 +518,59 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         verifyGroupsSaved(korvane, {"TNVD/CHECKBOX_ANGLE_ON", "CPFM/FLOW1_IMP", "CPTESTER/CHECKBOX_ANGL_ON"});
+    }
+
+    // Settings > TEST BENCH open over a serial bench the operator drives,
+    // USB clicked in it, and the bench silent for a moment, while another
+    // bench answers on USB: the dialog's click is a choice only, so the
+    // exchange that failed reconnects nothing onto USB. Ended by SIGTERM,
+    // the program sends the bench on USB nothing at all, and the driven
+    // bench its rest. Closed with its button, the dialog brings the stand to
+    // rest over the serial line before the link goes onto USB, where the
+    // bench gets nothing that drives it and no calibration read from the
+    // other.
+    void theBenchsDialogMovesNoLinkBeforeItCloses_data()
+    {
+        QTest::addColumn<bool>("bySignal");
+        QTest::newRow("then SIGTERM") << true;
+        QTest::newRow("then the dialog closed, its boxes answered") << false;
+    }
+    void theBenchsDialogMovesNoLinkBeforeItCloses()
+    {
+        QFETCH(bool, bySignal);
+        RealKorvane korvane;
+        korvane.plugAnotherBenchOnUsb();
+        QString mainWindow;
+        const QString notDriven = startAndDrive(korvane, mainWindow);
+        QVERIFY2(notDriven.isEmpty(), qPrintable(notDriven));
+        const Operator hands = korvane.hands();
+        const QString dialog = openBenchSettings(korvane, mainWindow);
+        QVERIFY2(!dialog.isEmpty(), qPrintable(korvane.report()));
+        QVERIFY2(clickTheBenchsUsbButton(korvane, dialog), qPrintable(korvane.report()));
+        QVERIFY2(silenceTheBenchAMoment(korvane.stand), qPrintable(korvane.report()));
+        QVERIFY2(korvane.usbBenchRequests().isEmpty(), qPrintable(korvane.report()));
+
+        if (bySignal) {
+            korvane.sendSignal(SIGTERM);
+            QVERIFY2(korvane.waitForEnd(kEndMs), qPrintable(korvane.report()));
+        } else {
+            QVERIFY2(hands.press(dialog, {"Escape"}), qPrintable(korvane.report()));
+            const QDeadlineTimer deadline(kStepMs);
+            while (korvane.isRunning() && !deadline.hasExpired()) {
+                for (const QString& box : hands.windows(kSettingsBoxes))
+                    hands.press(box, {"Return"});
+                korvane.waitForEnd(100);
+            }
+        }
+        QVERIFY2(korvane.endedWith(0), qPrintable(korvane.report()));
+        verifyDrivenThenAtRest(korvane.stand);
+        const QList<QByteArray> usb = korvane.usbBenchRequests();
+        if (bySignal)
+            QVERIFY2(usb.isEmpty(), qPrintable(korvane.report()));
+        for (const QByteArray& request : usb) {
+            QVERIFY(!benchDriven(request) && request.at(0) == 0);
+            QCOMPARE(word(request, kBenchCalibrationWrite), 0);
+        }
     }
 
     // The X display goes while the operator drives the stand: Qt's X11
