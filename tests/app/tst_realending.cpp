@@ -405,16 +405,20 @@ bool clickTheBenchsUsbButton(RealKorvane& korvane, const QString& dialog)
 }
 
 // The bench's line silent for a moment (0.6 s, and three requests at
-// least), then answering again.
-bool silenceTheBenchAMoment(SerialStand& stand)
+// least, unless the bench on USB gets one meanwhile), then answering again.
+bool silenceTheBenchAMoment(RealKorvane& korvane)
 {
-    sim::SerialPeer& bench = stand.bench;
+    sim::SerialPeer& bench = korvane.stand.bench;
     const int before = bench.frameCount();
     bench.setReply(sim::SerialPeer::Reply::Silent, -1);
     QElapsedTimer silence;
     silence.start();
-    const bool silenced =
-        QTest::qWaitFor([&] { return silence.elapsed() >= 600 && bench.frameCount() >= before + 3; }, kStepMs);
+    const bool silenced = QTest::qWaitFor(
+        [&] {
+            return silence.elapsed() >= 600 &&
+                   (bench.frameCount() >= before + 3 || !korvane.usbBenchRequests().isEmpty());
+        },
+        kStepMs);
     bench.setReply(sim::SerialPeer::Reply::Normal);
     return silenced;
 }
@@ -547,7 +551,8 @@ private slots:
         const QString dialog = openBenchSettings(korvane, mainWindow);
         QVERIFY2(!dialog.isEmpty(), qPrintable(korvane.report()));
         QVERIFY2(clickTheBenchsUsbButton(korvane, dialog), qPrintable(korvane.report()));
-        QVERIFY2(silenceTheBenchAMoment(korvane.stand), qPrintable(korvane.report()));
+        QVERIFY2(silenceTheBenchAMoment(korvane), qPrintable(korvane.report()));
+        // The failed exchanges reconnected nothing onto USB.
         QVERIFY2(korvane.usbBenchRequests().isEmpty(), qPrintable(korvane.report()));
 
         if (bySignal) {

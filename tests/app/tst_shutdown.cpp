@@ -818,13 +818,20 @@ private slots:
                 const int before = bench.frameCount();
                 if (fault == QLatin1String("bad CRC")) {
                     bench.setReply(sim::SerialPeer::Reply::BadCrcLow);
-                    faultPlayed = QTest::qWaitFor([&] { return bench.answered() >= before + 2; }, kWaitMs);
+                    faultPlayed = QTest::qWaitFor(
+                        [&] { return bench.answered() >= before + 2 || !otherRequests().isEmpty(); }, kWaitMs);
                 } else {
+                    // Three requests go unanswered at least, unless the link
+                    // has moved away meanwhile.
                     bench.setReply(sim::SerialPeer::Reply::Silent, -1);
                     QElapsedTimer silence;
                     silence.start();
                     faultPlayed = QTest::qWaitFor(
-                        [&] { return silence.elapsed() >= 600 && bench.frameCount() >= before + 3; }, kWaitMs);
+                        [&] {
+                            return silence.elapsed() >= 600 &&
+                                   (bench.frameCount() >= before + 3 || !otherRequests().isEmpty());
+                        },
+                        kWaitMs);
                     bench.setReply(sim::SerialPeer::Reply::Normal);
                 }
             }
@@ -833,8 +840,8 @@ private slots:
         });
         menuAction(*window, 1, 0)->trigger();
         QCOMPARE(exitCodes(), QList<int>{0});
-        QVERIFY(faultPlayed);
         QCOMPARE(elsewhereWhileOpen, 0);
+        QVERIFY(faultPlayed);
 
         // The bench driven got its rest, over the link it was driven on.
         if (onUsb) {
@@ -984,15 +991,21 @@ private slots:
         }
 
         bool silenced = !silentAMoment;
-        const auto sendSignal = [number, benchSilent, silentAMoment, &silenced, &stand](QProcess& child) {
+        const auto sendSignal = [number, benchSilent, silentAMoment, &silenced, &stand, &dir](QProcess& child) {
             if (silentAMoment) {
                 sim::SerialPeer& bench = stand.bench;
                 const int before = bench.frameCount();
                 bench.setReply(sim::SerialPeer::Reply::Silent, -1);
                 QElapsedTimer silence;
                 silence.start();
+                // Three requests go unanswered at least, unless the link has
+                // moved away meanwhile.
                 silenced = QTest::qWaitFor(
-                    [&] { return silence.elapsed() >= 600 && bench.frameCount() >= before + 3; }, kWaitMs);
+                    [&] {
+                        return silence.elapsed() >= 600 &&
+                               (bench.frameCount() >= before + 3 || QFile::exists(dir.filePath("usb.log")));
+                    },
+                    kWaitMs);
                 bench.setReply(sim::SerialPeer::Reply::Normal);
             } else if (benchSilent) {
                 stand.bench.setReply(sim::SerialPeer::Reply::Silent, -1);
@@ -1005,9 +1018,9 @@ private slots:
         const ChildRun run = runEndedChild({drive, dialog, QString::number(again), log, dir.path()}, sendSignal);
         QVERIFY2(run.status == QProcess::NormalExit && run.exitCode == 0,
                  qPrintable(QStringLiteral("exit %1\n").arg(run.exitCode) + run.output));
-        QVERIFY(silenced);
         if (silentAMoment)
             QVERIFY2(dir.read("usb.log").isEmpty(), dir.read("usb.log").constData());
+        QVERIFY(silenced);
         verifyDrivenThenAtRest(stand, drive);
         if (QTest::currentTestFailed())
             return;

@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <csignal>
 #include <signal.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -48,6 +49,13 @@ class TestEndSignals : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        // A signal not caught ends this test, and leaves no core file.
+        const rlimit noCore{0, 0};
+        QCOMPARE(setrlimit(RLIMIT_CORE, &noCore), 0);
+    }
+
     void theFirstSignalIsReportedFromTheEventLoop_data()
     {
         QTest::addColumn<int>("number");

@@ -533,6 +533,9 @@ private slots:
         QTest::newRow("serial, the reply split, its rest late") << true << "split" << true;
         QTest::newRow("serial, the reply with a bad CRC-16") << true << "bad CRC" << true;
         QTest::newRow("serial, no reply at all") << true << "silent" << false;
+        // A reply to a driving request, come too late for its own read, is
+        // no answer to the rest.
+        QTest::newRow("serial, no reply, an earlier one waiting in the port") << true << "stale" << false;
         QTest::newRow("USB, a report with a bad CRC-8") << false << "bad CRC" << true;
         QTest::newRow("USB, no report at all") << false << "silent" << false;
     }
@@ -548,6 +551,15 @@ private slots:
         bench.setRpm(1200);
         QCOMPARE(rig.tick(), 1);
         QVERIFY(bench.boardMayBeDriving());
+        if (fault == "stale") {
+            rig.peer->setReply(sim::SerialPeer::Reply::Late);
+            const int answeredBefore = rig.peer->answered();
+            bench.sendRequest();
+            QVERIFY(QTest::qWaitFor([&] { return rig.peer->answered() > answeredBefore; }, kWaitMs));
+            const auto writtenBefore = rig.peer->lastWriteTime();
+            rig.peer->releaseHeld();
+            QVERIFY(QTest::qWaitFor([&] { return rig.peer->lastWriteTime() > writtenBefore; }, kWaitMs));
+        }
         bench.takeOutputsOff();
 
         if (serial) {
