@@ -59,6 +59,8 @@ struct SimDevice {
     int fault = SIMSTAND_FAULT_NONE;
     int faultTimes = 0;          // < 0: every exchange
     int unplugAfter = 0;         // 0: never
+    int newPathAfter = 0;        // reports until it moves; 0: never
+    bool newPathDue = false;     // moves at the next enumeration
     std::deque<QueuedReply> queued;
 
     Bytes pending;               // what the next read gets
@@ -205,6 +207,11 @@ bool matches(const SimDevice& device, unsigned short vendorId, unsigned short pr
         && (productId == 0 || device.productId == productId);
 }
 
+void moveToNewPath(SimDevice& device)
+{
+    device.path = "sim-hid-" + std::to_string(device.number) + "-" + std::to_string(++device.paths);
+}
+
 hid_device* openHandle(SimDevice& device)
 {
     ++device.openHandles;
@@ -309,7 +316,11 @@ struct hid_device_info* hid_enumerate(unsigned short vendor_id, unsigned short p
 {
     auto lock = lockStand();
     std::vector<const SimDevice*> listed;
-    for (const auto& entry : stand().devices) {
+    for (auto& entry : stand().devices) {
+        if (entry.second.newPathDue) {
+            entry.second.newPathDue = false;
+            moveToNewPath(entry.second);
+        }
         if (matches(entry.second, vendor_id, product_id))
             listed.push_back(&entry.second);
     }
@@ -417,6 +428,8 @@ int hid_send_feature_report(hid_device* dev, const unsigned char* data, size_t l
         device.reports.push_back(sent);
         device.reportTimes.push_back(monotonicSeconds());
         exchange(device, sent);
+        if (device.newPathAfter > 0 && --device.newPathAfter == 0)
+            device.newPathDue = true;
         return int(length);
     });
 }
@@ -512,7 +525,18 @@ int simstand_new_path(int device)
     SimDevice* found = findDevice(device);
     if (!found)
         return -1;
-    found->path = "sim-hid-" + std::to_string(found->number) + "-" + std::to_string(++found->paths);
+    moveToNewPath(*found);
+    return 0;
+}
+
+int simstand_new_path_after(int device, int reports)
+{
+    auto lock = lockStand();
+    SimDevice* found = findDevice(device);
+    if (!found || reports < 1)
+        return -1;
+    found->newPathAfter = reports;
+    found->newPathDue = false;
     return 0;
 }
 

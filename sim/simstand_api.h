@@ -55,6 +55,12 @@ int simstand_set_listings(int device, int count);
  * everything else, and handles opened on its old path fail. 0, or -1. */
 int simstand_new_path(int device);
 
+/* Lists the board under a new path from the first enumeration after it has
+ * received its `reports`-th next feature report (and the reply to it was
+ * there to read), as a board that restarts right after it answered and is
+ * back under another node before the host lists the bus again. 0, or -1. */
+int simstand_new_path_after(int device, int reports);
+
 /* The board's USB serial number from now on (null or empty: none), as
  * firmware that gives every board the same one, or none, would have it.
  * A board starts with "SIM<n>". 0, or -1. */

@@ -48,6 +48,7 @@ SimStand::SimStand(const TempAppDir& dir)
     m_value = resolve<decltype(m_value)>("simstand_value");
     m_setListings = resolve<decltype(m_setListings)>("simstand_set_listings");
     m_newPath = resolve<decltype(m_newPath)>("simstand_new_path");
+    m_newPathAfter = resolve<decltype(m_newPathAfter)>("simstand_new_path_after");
     m_setSerial = resolve<decltype(m_setSerial)>("simstand_set_serial");
     m_listFirst = resolve<decltype(m_listFirst)>("simstand_list_first");
     m_away = resolve<decltype(m_away)>("simstand_away");
@@ -107,6 +108,11 @@ QString SimStand::path(int device)
 bool SimStand::newPath(int device)
 {
     return m_valid && m_newPath(device) == 0;
+}
+
+bool SimStand::newPathAfter(int device, int reports)
+{
+    return m_valid && m_newPathAfter(device, reports) == 0;
 }
 
 bool SimStand::setListings(int device, int count)

@@ -46,6 +46,9 @@ public:
     // The board is listed under a new path from now on, with its serial
     // number; handles opened on the old path fail.
     bool newPath(int device);
+    // The same from the first enumeration after the board's `reports`-th
+    // next report.
+    bool newPathAfter(int device, int reports);
     // How many entries an enumeration gives for the board, all with its path.
     bool setListings(int device, int count);
     // The board's USB serial number from now on (empty: none).
@@ -107,6 +110,7 @@ private:
     decltype(&simstand_value) m_value = nullptr;
     decltype(&simstand_set_listings) m_setListings = nullptr;
     decltype(&simstand_new_path) m_newPath = nullptr;
+    decltype(&simstand_new_path_after) m_newPathAfter = nullptr;
     decltype(&simstand_set_serial) m_setSerial = nullptr;
     decltype(&simstand_list_first) m_listFirst = nullptr;
     decltype(&simstand_away) m_away = nullptr;
