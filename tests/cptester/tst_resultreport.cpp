@@ -1,8 +1,9 @@
 // The report as drawn onto the PDF printer and read back with poppler's
 // tools: where blocks and the curve go and how many pages that makes, the
-// texts in each language, the flow marks and their colours, the curve file
-// read back (damaged, short, empty, unreadable), flat curves, and plans of
-// more than a hundred steps.
+// texts in each language, the flow marks and their colours, steps the run
+// did not measure and steps that cannot be read, the curve file read back
+// (damaged, short, empty, unreadable), flat curves, and plans of more than
+// a hundred steps.
 
 #include "support/testsupport.h"
 

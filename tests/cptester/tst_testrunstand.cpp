@@ -3,9 +3,10 @@
 // through the chooser, the start and every step's end answered, the run's
 // ticks played by the test instead of waited for, and the PDF report read
 // back and held against what the boards produced. A worn pump that fails a
-// check, and the bench's stop button pressed while a box is open; a panel
-// switched off, the stop key and the stop button while the CP graph is up,
-// and a board that falls silent, each in the middle of a step.
+// check; a second pump's run whose report holds nothing of the first's; the
+// bench's stop button pressed while a box is open; a panel switched off,
+// the stop key and the stop button while the CP graph is up, and a board
+// that falls silent, each in the middle of a step.
 
 #include "runrig.h"
 #include "reportchecks.h"
