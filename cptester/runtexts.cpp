@@ -45,6 +45,7 @@ const PlanText notOpenedText{"No program could be started to open the report. Th
 const PlanText pumpInfo{"Pump info", "Информация о насосе", "Informazioni sulla pompa"};
 const PlanText clientProfile{"Client profile", "Информация о клиенте", "Profilo cliente"};
 const PlanText result{"Result", "Результат", "Risultato"};
+const PlanText notMeasured{"Not measured", "Не измерено", "Non misurato"};
 const PlanText temperatureHeading{"<b>Current temperature</b> &nbsp;", "<b>Текущая Температура</b> &nbsp;",
                                   "<b>Temperatura\n attuale</b> &nbsp;"};
 

@@ -44,6 +44,7 @@ extern const PlanText notOpenedText;       // the report's full path follows
 extern const PlanText pumpInfo;
 extern const PlanText clientProfile;
 extern const PlanText result;
+extern const PlanText notMeasured;         // a step block without this run's readings
 extern const PlanText temperatureHeading;  // HTML, for the protocol text
 
 // Why step `stepNumber` (from 1), named `name`, cannot run: it holds only

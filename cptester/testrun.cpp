@@ -32,7 +32,7 @@ void TestRun::openPlan(const TestPlanSteps& steps, const TestPlanInfo& info)
     m_steps = steps;
     m_info = info;
     sortSteps(m_steps);
-    results.fitPlan(m_steps.size());
+    results.startOver(m_steps.size());
 }
 
 void TestRun::closePlan()
@@ -63,6 +63,7 @@ void TestRun::begin()
     runState = Prepare;
     countdown = 0;
     measuringStarted = false;
+    results.startOver(stepCount());
     m_on = true;
     ++m_generation;
 }
@@ -174,6 +175,7 @@ void TestRun::beginMeasuring()
 {
     measuringStarted = true;
     countdown = step.stepTime;
+    results.markMeasured(runRow);
 }
 
 void TestRun::record(double hp, double flow1, double flow2)

@@ -44,8 +44,8 @@ public:
 
     // ---- the plan ----------------------------------------------------------
 
-    // Takes a plan in step-number order and makes room for its results; the
-    // results held so far stay until a run reaches their step again.
+    // Takes a plan in step-number order, with room for its results and no
+    // step measured yet.
     void openPlan(const TestPlanSteps& steps, const TestPlanInfo& info);
     void closePlan();
     const TestPlanSteps& steps() const { return m_steps; }
@@ -75,7 +75,8 @@ public:
     // The tolerances of the opened plan, and step `row` made current; false
     // (and the current step as it was) when that step cannot run.
     bool prepare(int row);
-    // The run is on from here.
+    // The run is on from here, with no step measured yet: no result of an
+    // earlier run stays beside its own.
     void begin();
     // Step `row` picked in the step table while no run is on (a negative
     // row counts as the first): made current with the plain tolerances
@@ -123,8 +124,8 @@ public:
     // Step `runRow` begins: its results are forgotten, and only readings
     // its boards send from here on can become its results.
     void beginStepResults();
-    // The countdown of the state before has run out: measuring begins now
-    // and lasts the step time.
+    // The countdown of the state before has run out: measuring begins now,
+    // lasts the step time and makes the step one this run measured.
     bool measuringBegins() const { return countdown == 0 && !measuringStarted; }
     void beginMeasuring();
     // Keeps the last readings of the step; a flow counts as checked while

@@ -183,6 +183,11 @@ void RunResults::fitPlan(int stepCount)
         m_steps.resize(stepCount);
 }
 
+void RunResults::startOver(int stepCount)
+{
+    m_steps = QVector<StepResult>(std::max(kLeastResultSteps, stepCount));
+}
+
 StepResult RunResults::at(int index) const
 {
     return m_steps.value(index);
@@ -199,6 +204,12 @@ void RunResults::clear(int index)
 {
     if (StepResult* result = entry(index))
         *result = StepResult();
+}
+
+void RunResults::markMeasured(int index)
+{
+    if (StepResult* result = entry(index))
+        result->measured = true;
 }
 
 int barFromMpa(int mpa)

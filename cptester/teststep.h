@@ -77,8 +77,9 @@ int stepSortKey(const TestPlanStep& step);
 // C, B, A.
 void sortSteps(TestPlanSteps& steps);
 
-// What one step measured. A step never run shows 0 and not checked.
+// What one step measured. A step the run did not measure has no readings.
 struct StepResult {
+    bool measured = false;      // the step's measuring began in this run
     double flow1Result = 0;     // last flow 1 read while measuring
     double flow2Result = 0;
     double hpResult = 0;        // last rail pressure, bar
@@ -86,10 +87,10 @@ struct StepResult {
     bool flow2Checked = false;
 };
 
-// The results of every step of the plan, by step index. They live as long
-// as the panel: a report after a run shows that run's results, and a step
-// only forgets its own when a new run reaches it. Room is made for every
-// step of a plan (never fewer than the hundred the panel always had), and an
+// The results of every step of the plan, by step index: what the last run
+// measured, until a plan is opened or another run starts. A report after a
+// run shows that run's results and no other's. Room is made for every step
+// of a plan (never fewer than the hundred the panel always had), and an
 // index past the end is neither written nor read.
 class RunResults {
 public:
@@ -97,6 +98,8 @@ public:
 
     // Makes room for a plan of `stepCount` steps; results held are kept.
     void fitPlan(int stepCount);
+    // Room for a plan of `stepCount` steps, none of them measured.
+    void startOver(int stepCount);
     int size() const { return m_steps.size(); }
 
     // The results of step `index`; a step without room reads as never run.
@@ -105,6 +108,8 @@ public:
     StepResult* entry(int index);
     // Forgets step `index`'s results as its run begins.
     void clear(int index);
+    // Step `index`'s measuring begins: what it reads from here is measured.
+    void markMeasured(int index);
 
 private:
     QVector<StepResult> m_steps;

@@ -430,7 +430,8 @@ private slots:
 
     // The X display goes while the operator drives the stand: Qt's X11
     // platform ends the program with status 1, and each board has had its
-    // last request at rest before.
+    // last request at rest before; no destructor runs, yet every panel's
+    // group is in config.ini.
     void aLostDisplayLeavesTheStandAtRest()
     {
         RealKorvane korvane;
@@ -447,6 +448,9 @@ private slots:
         QVERIFY2(korvane.output().contains(QRegularExpression("X11 connection broke|XIO: +fatal IO error")),
                  qPrintable(korvane.report()));
         verifyDrivenThenAtRest(korvane.stand);
+        if (QTest::currentTestFailed())
+            return;
+        verifyGroupsSaved(korvane, {"TNVD/CHECKBOX_ANGLE_ON", "CPFM/FLOW1_IMP", "CPTESTER/CHECKBOX_ANGL_ON"});
     }
 
     // Settings > TEST BENCH while the operator drives the stand, the dialog

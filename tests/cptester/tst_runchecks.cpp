@@ -323,6 +323,46 @@ private slots:
         QCOMPARE(result.flow2Result, 5.5);
     }
 
+    // What one run measured is never another's: a plan opened and a run
+    // begun start with no step measured, and a step counts as measured from
+    // the start of its measuring, not from the start of the step.
+    void aRunStartsWithNothingMeasured()
+    {
+        TestRun run;
+        const auto measuredRows = [&run] {
+            QList<int> rows;
+            for (int row = 0; row < run.results.size(); ++row)
+                if (run.results.at(row).measured)
+                    rows << row;
+            return rows;
+        };
+        const auto measureRow = [&run](int row) {
+            run.runRow = row;
+            run.beginStepResults();
+            run.beginMeasuring();
+            run.results.entry(row)->hpResult = 1600;
+        };
+        run.openPlan(runfixtures::plan(120), runfixtures::info());
+        run.begin();
+        for (int row : {0, 1, 119})
+            measureRow(row);
+        run.runRow = 2;
+        run.beginStepResults();   // left before its measuring
+        QCOMPARE(measuredRows(), (QList<int>{0, 1, 119}));
+
+        run.stop();
+        QCOMPARE(measuredRows(), (QList<int>{0, 1, 119}));   // for the print button
+        run.begin();
+        QVERIFY(measuredRows().isEmpty());
+        QCOMPARE(run.results.at(1).hpResult, 0.0);
+        QCOMPARE(run.results.size(), 120);
+        measureRow(5);
+        run.stop();
+        run.openPlan(runfixtures::plan(3), runfixtures::info());
+        QVERIFY(measuredRows().isEmpty());
+        QCOMPARE(run.results.at(5).hpResult, 0.0);
+    }
+
     void boxTextsFallBackToEnglish_data()
     {
         QTest::addColumn<QString>("text");

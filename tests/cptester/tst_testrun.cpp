@@ -736,6 +736,38 @@ private slots:
         verifyOutputsSafe(s);
     }
 
+    // The run refused the short second step; the report from the print
+    // button prints that step's block with no set points (not the first
+    // step's) and no readings, the first step as measured.
+    void aRefusedStepPrintsNoSetPoints()
+    {
+        Stand s;
+        CPTester& p = s.panel();
+        QDir(s.rig.dir.path()).mkdir("testplan_result");
+        p.takePlan({customStep("good", 1, 1, {{7, "2990"}}), runfixtures::step({{2, "2"}, {3, "short"}}, 100)},
+                   runfixtures::info());
+        child<QCheckBox>(p, "checkBox_autotest")->setChecked(true);
+        answerBoxes();
+        s.button("pushButton_start_tp")->click();
+        s.clock->runToEnd();
+        QCOMPARE(textsOf("Error").size(), 1);
+        verifyRunOver(p);
+
+        boxes().decide = [](const ShownBox& box) -> std::optional<int> {
+            if (box.request.title == kPrintQuestion)
+                return QMessageBox::Yes;
+            return std::nullopt;
+        };
+        s.button("pushButton_prot_tp")->click();
+        QCOMPARE(openedFiles().size(), 1);
+        const QString text = reportchecks::layoutText(openedFiles().first());
+        QVERIFY2(reportchecks::hasTextInOrder(text, {"Speed 2990 RPM;", "good", "HP 1600", "Not measured", "short"}),
+                 qPrintable(text));
+        QCOMPARE(reportchecks::timesIn(text, "Speed"), 1);
+        QCOMPARE(reportchecks::timesIn(text, "Flow1 Max"), 1);
+        QCOMPARE(reportchecks::timesIn(text, "HP"), 1);
+    }
+
     void startingWithoutAPlan()
     {
         Stand s;

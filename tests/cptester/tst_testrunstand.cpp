@@ -3,9 +3,10 @@
 // through the chooser, the start and every step's end answered, the run's
 // ticks played by the test instead of waited for, and the PDF report read
 // back and held against what the boards produced. A worn pump that fails a
-// check, and the bench's stop button pressed while a box is open; a panel
-// switched off, the stop key and the stop button while the CP graph is up,
-// and a board that falls silent, each in the middle of a step.
+// check; a second pump's run whose report holds nothing of the first's; the
+// bench's stop button pressed while a box is open; a panel switched off,
+// the stop key and the stop button while the CP graph is up, and a board
+// that falls silent, each in the middle of a step.
 
 #include "runrig.h"
 #include "reportchecks.h"
@@ -33,6 +34,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <algorithm>
@@ -53,7 +55,7 @@ struct StepFlows {
     int flow1;
     int flow2;
 };
-const StepFlows kFlows[] = {{180, 90}, {200, 70}, {210, 0}};
+const QVector<StepFlows> kFlows{{180, 90}, {200, 70}, {210, 0}};
 
 // The plan: three steps of 160, 100 and 50 MPa, LP1 at 1.25, 1 and 0.75 A.
 TestPlanSteps pumpPlan()
@@ -77,6 +79,8 @@ struct Desk {
     Tnvd* tnvd = nullptr;
     CPFm* cpfm = nullptr;
     std::unique_ptr<RunClock> clock;
+    // The flows of the pump on the bench, step by step.
+    QVector<StepFlows> flows = kFlows;
 
     // `config`: the config.ini the window starts with (an empty one if none).
     explicit Desk(const QByteArray& config = QByteArray())
@@ -129,8 +133,8 @@ struct Desk {
         if (whilePassing)
             whilePassing();
         const int row = std::clamp(cp->testRun().runRow, 0, 2);
-        stand->setInput(meter, "flow1", kFlows[row].flow1);
-        stand->setInput(meter, "flow2", kFlows[row].flow2);
+        stand->setInput(meter, "flow1", flows[row].flow1);
+        stand->setInput(meter, "flow2", flows[row].flow2);
         tnvd->RxTxHandler();
         stand->setInput(tester, "rpm", stand->value(bench, "rpm").value_or(0));
         cpfm->sendRequest();
@@ -165,6 +169,19 @@ struct Desk {
     }
 
     QString pick(const LanguageText& text) const { return text.pick(cp->languageCode()); }
+
+    // Opens the plan file through the chooser: its Siemens user page, the
+    // file, OK.
+    bool openThePlanFile()
+    {
+        const ModalHook hook = whenModal<TestPlan>([](TestPlan* chooser) {
+            chooserdriver::showPage(*chooser, 1, 1);
+            child<QTableWidget>(*chooser, "tableWidget_custom_tp_2")->setCurrentCell(0, 0);
+            chooserdriver::clickOk(*chooser);
+        });
+        click("pushButton_open_tp");
+        return hook.hasActed() && cp->testRun().stepCount() == 3;
+    }
 
     // The report's question "Print result?" answered with `answer`; every
     // other box as the script answers it (Ok: start, go on, end the run at
@@ -266,14 +283,7 @@ private slots:
         QVERIFY2(desk.isValid(), qPrintable(desk.stand->errorString()));
         CPTester& p = *desk.cp;
 
-        // Open: the chooser's Siemens user page, the plan file, OK.
-        const ModalHook hook = whenModal<TestPlan>([](TestPlan* chooser) {
-            chooserdriver::showPage(*chooser, 1, 1);
-            child<QTableWidget>(*chooser, "tableWidget_custom_tp_2")->setCurrentCell(0, 0);
-            chooserdriver::clickOk(*chooser);
-        });
-        desk.click("pushButton_open_tp");
-        QCOMPARE(p.testRun().stepCount(), 3);
+        QVERIFY(desk.openThePlanFile());
 
         // From step 2 on the rail stays 300 bar short of its set point.
         if (wornPump)
@@ -310,11 +320,12 @@ private slots:
         QVERIFY2(reportchecks::hasText(text, "Part number: PUMP3"), qPrintable(text));
         // What the boards gave: 10.8, 12 and 12.6 L/h, the upper limit
         // itself failing; 5.4, 4.2 and no flow 2; the rail at its set points.
-        // Each block reads its flow 1 line, its name, flow 2, the rail.
+        // Each block reads its flow 1 line, its name, flow 2, the rail; the
+        // worn pump's run measured only its first step.
         const QStringList expected
             = wornPump ? QStringList{"Flow1 10.8 (OK)", "idle", "Flow2 5.4 (OK)", "HP 1600",
-                                     "No Flow1",        "rated", "No Flow2",      "HP 0",
-                                     "No Flow1",        "max",   "No Flow2",      "HP 0"}
+                                     desk.pick(RunTexts::notMeasured), "rated",
+                                     desk.pick(RunTexts::notMeasured), "max"}
                        : QStringList{"Flow1 10.8 (OK)", "idle",  "Flow2 5.4 (OK)", "HP 1600",
                                      "Flow1 12 (X)",    "rated", "Flow2 4.2 (OK)", "HP 1000",
                                      "Flow1 12.6 (X)",  "max",   "No Flow2",       "HP 500"};
@@ -323,6 +334,90 @@ private slots:
         // The bench's temperature went into the protocol text with the report.
         const QString notes = child<QPlainTextEdit>(p, "plainTextEdit_prot_tp")->toPlainText();
         QVERIFY2(!temperature.isEmpty() && notes.split(QLatin1Char('\n')).contains(temperature), qPrintable(notes));
+    }
+
+    // Pump 1 runs the whole plan; then pump 2 is run, and its run ends
+    // early or starts further down (where the table stands after a run, or
+    // at its first row). Pump 2's report holds what its own run measured and
+    // nothing of pump 1's: every other step keeps its set points and limits
+    // but reads "Not measured", with no reading and no mark. The same from
+    // the print button after "Stop test".
+    void aReportHoldsOnlyWhatItsRunMeasured_data()
+    {
+        QTest::addColumn<QString>("secondRun");
+        QTest::addColumn<int>("startRow");
+        QTest::addColumn<QStringList>("blocks");   // "-" for "Not measured"
+        const QStringList firstStepOnly{"Flow1 9 (OK)", "idle", "Flow2 4.8 (OK)", "HP 1600", "-", "rated", "-", "max"};
+        QTest::newRow("step 2 fails its HP check, OK in the error box") << "fails" << 0 << firstStepOnly;
+        QTest::newRow("stopped in step 2, then Protocol") << "stopped" << 0 << firstStepOnly;
+        QTest::newRow("started at step 3, where the first run ended")
+            << "to the end" << -1
+            << QStringList{"-", "idle", "-", "rated", "Flow1 10.2 (OK)", "max", "Flow2 5.7 (OK)", "HP 500"};
+    }
+    void aReportHoldsOnlyWhatItsRunMeasured()
+    {
+        QFETCH(QString, secondRun);
+        QFETCH(int, startRow);
+        QFETCH(QStringList, blocks);
+        Desk desk;
+        QVERIFY2(desk.isValid(), qPrintable(desk.stand->errorString()));
+        CPTester& p = *desk.cp;
+        QVERIFY(desk.openThePlanFile());
+        const QString notMeasured = desk.pick(RunTexts::notMeasured);
+        blocks.replaceInStrings(QRegularExpression("^-$"), notMeasured);
+
+        // Pump 1: every step measured (10.8, 12 and 12.6 L/h), no report.
+        desk.answerThePrintQuestion(QMessageBox::No);
+        desk.click("pushButton_start_tp");
+        desk.clock->runToEnd();
+        QVERIFY(!p.isRunOn());
+        for (int row = 0; row < 3; ++row)
+            QVERIFY(p.testRun().results.at(row).measured);
+        QVERIFY(openedFiles().isEmpty());
+
+        // Pump 2: 9, 9.6 and 10.2 L/h; 4.8, 5.1 and 5.7 L/h.
+        desk.flows = {{150, 80}, {160, 85}, {170, 95}};
+        desk.answerThePrintQuestion(QMessageBox::Yes);
+        if (secondRun == QLatin1String("fails")) {
+            desk.whilePassing = [&desk] {
+                if (desk.cp->testRun().runRow == 1)
+                    desk.stand->setInput(desk.tester, "railShortfall", 300);
+            };
+        }
+        auto* table = child<QTableWidget>(p, "tableWidget_tp_steps");
+        QCOMPARE(table->currentRow(), 2);
+        if (startRow >= 0)
+            table->setCurrentCell(startRow, 0);
+        desk.click("pushButton_start_tp");
+        if (secondRun == QLatin1String("stopped")) {
+            // Step 2 is setting its rail pressure when "Stop test" comes.
+            const auto settingStep2Hp = [&p] { return p.testRun().runRow == 1 && p.runState() == TestRun::SetHp; };
+            for (int tick = 0; tick < 10000 && !settingStep2Hp(); ++tick)
+                QVERIFY(desk.clock->next());
+            QVERIFY(settingStep2Hp());
+            desk.click("pushButton_stop_tp");
+            QVERIFY(!p.isRunOn());
+            desk.click("pushButton_prot_tp");
+        } else {
+            desk.clock->runToEnd();
+        }
+        QVERIFY(!p.isRunOn());
+
+        const QString pdf = desk.dir.filePath("testplan_result/testplan_result_11_02_2020_14_05_09.pdf");
+        QCOMPARE(openedFiles(), QStringList{pdf});
+        const QString text = reportchecks::layoutText(pdf);
+        const QString result = secondRun == QLatin1String("fails")
+            ? desk.pick(RunTexts::errorPrefix) + QStringLiteral("HP pressuare, 700, 1000")
+            : secondRun == QLatin1String("stopped") ? QStringLiteral("---") : desk.pick(RunTexts::allStepsText);
+        QVERIFY2(reportchecks::hasTextInOrder(text, QStringList{result} + blocks), qPrintable(text));
+        QCOMPARE(reportchecks::timesIn(text, notMeasured), 2);
+        // The set points and limits of every step stand.
+        for (const QString& setPoints : QStringList{"Pressuare 160 MPa", "Pressuare 100 MPa", "Pressuare 50 MPa"})
+            QVERIFY2(reportchecks::hasText(text, setPoints), qPrintable(setPoints));
+        QCOMPARE(reportchecks::timesIn(text, "Flow1 Max"), 3);
+        // Nothing of pump 1.
+        for (const QString& pump1 : QStringList{"10.8", "5.4", "4.2", "12.6", "(X)", "HP 1000", "No Flow"})
+            QVERIFY2(!reportchecks::hasText(text, pump1), qPrintable(pump1 + QStringLiteral(" in:\n") + text));
     }
 
     // The bench's stop button, pressed while the step-end question is open,
