@@ -332,10 +332,8 @@ private slots:
         QTest::newRow("spinBox_tp_timer") << "spinBox_tp_timer" << 0.0 << 65000.0 << 1.0 << 0.0;
         QTest::newRow("doubleSpinBox_t_temp1") << "doubleSpinBox_t_temp1" << 0.0 << 1000.0 << 1.0 << 0.0;
         QTest::newRow("doubleSpinBox_t_temp2") << "doubleSpinBox_t_temp2" << 0.0 << 1000.0 << 1.0 << 0.0;
-        QDoubleSpinBox standard;
-        standard.setDecimals(0);
-        QTest::newRow("doubleSpinBox_temp_tnvd")
-            << "doubleSpinBox_temp_tnvd" << standard.minimum() << standard.maximum() << 1.0 << 40.0;
+        // The bench's temperature set points: the box shows what is sent.
+        QTest::newRow("doubleSpinBox_temp_tnvd") << "doubleSpinBox_temp_tnvd" << 5.0 << 60.0 << 1.0 << 40.0;
         QTest::newRow("lp1_current_out") << "lp1_current_out" << 0.0 << 500.0 << 50.0 << 0.0;
         QTest::newRow("lp2_current_out") << "lp2_current_out" << 0.0 << 500.0 << 50.0 << 0.0;
         QTest::newRow("lp1_skvaj_out") << "lp1_skvaj_out" << 0.0 << 100.0 << 1.0 << 0.0;
