@@ -186,6 +186,10 @@ private slots:
         QTest::newRow("30 on 30.1 - 0.1") << 30.0 << 30.1 << 0.1 << false << true;
         QTest::newRow("30.2 on 30.1 + 0.1") << 30.2 << 30.1 << 0.1 << false << true;
         QTest::newRow("12.4 on 12.35 + 0.05") << 12.4 << 12.35 << 0.05 << false << true;
+        // 0.7 + 0.1 is 0.7999999999999999, 0.8 - 0.1 is 0.7000000000000001:
+        // a reading on such a limit still counts as on it.
+        QTest::newRow("0.8 on 0.7 + 0.1") << 0.8 << 0.7 << 0.1 << false << true;
+        QTest::newRow("0.7 on 0.8 - 0.1") << 0.7 << 0.8 << 0.1 << false << true;
         QTest::newRow("12.35 inside") << 12.35 << 12.35 << 0.05 << true << true;
         QTest::newRow("30.19 inside") << 30.19 << 30.1 << 0.1 << true << true;
         QTest::newRow("12.29 below") << 12.29 << 12.35 << 0.05 << false << false;
@@ -214,8 +218,8 @@ private slots:
         QCOMPARE(bar.value, 1055);
         QCOMPARE(flowBar(QStringLiteral("progressBar_flow2"), -3, 1, 0).value, -300);
         // The hundredths of the limits the plan means, not of their binary
-        // neighbours: 12.35 + 0.05 ends the bar at 1240, where a reading
-        // of 12.4 stands.
+        // neighbours: 12.35 - 0.05 (12.299999999999999) starts the bar at
+        // 1230, not 1229; a reading of 0.29 stands at 29.
         const FlowBar onTheLimit = flowBar(QStringLiteral("progressBar_flow1"), 12.4, 12.35 + 0.05, 12.35 - 0.05);
         QCOMPARE(onTheLimit.maximum, 1240);
         QCOMPARE(onTheLimit.minimum, 1230);

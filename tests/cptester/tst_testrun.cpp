@@ -317,24 +317,31 @@ private slots:
 
     // ---- the checks --------------------------------------------------------
 
-    // 1000 bar set: the rail may miss it by 100 bar either way.
+    // 1000 bar set: the rail may miss it by 100 bar either way; a CR/CP2
+    // pump's 230 bar by 115 bar, exactly.
     void hpCheckInRealArithmetic_data()
     {
+        QTest::addColumn<QString>("mpa");
+        QTest::addColumn<QString>("testType");
         QTest::addColumn<double>("shortfall");
         QTest::addColumn<QString>("error");
-        QTest::newRow("1100 passes") << -100.0 << QString();
-        QTest::newRow("1101 fails") << -101.0 << "Can't set HP pressuare, 1101, 1000";
-        QTest::newRow("900 passes") << 100.0 << QString();
-        QTest::newRow("899 fails") << 101.0 << "Can't set HP pressuare, 899, 1000";
+        QTest::newRow("1100 passes") << "100" << "CP1 R" << -100.0 << QString();
+        QTest::newRow("1101 fails") << "100" << "CP1 R" << -101.0 << "Can't set HP pressuare, 1101, 1000";
+        QTest::newRow("900 passes") << "100" << "CP1 R" << 100.0 << QString();
+        QTest::newRow("899 fails") << "100" << "CP1 R" << 101.0 << "Can't set HP pressuare, 899, 1000";
+        QTest::newRow("CR/CP2 115 of 230 passes") << "23" << "CR/CP2 R" << 115.0 << QString();
+        QTest::newRow("CR/CP2 114 of 230 fails") << "23" << "CR/CP2 R" << 116.0 << "Can't set HP pressuare, 114, 230";
     }
     void hpCheckInRealArithmetic()
     {
+        QFETCH(QString, mpa);
+        QFETCH(QString, testType);
         QFETCH(double, shortfall);
         QFETCH(QString, error);
         Stand s;
         CPTester& p = s.panel();
         s.rig.setInput("railShortfall", shortfall);
-        p.takePlan({customStep("step", 1, 1, {{48, "100"}})}, runfixtures::info());
+        p.takePlan({customStep("step", 1, 1, {{48, mpa}})}, runfixtures::info(QStringLiteral("0445010001"), testType));
         answerBoxes(QMessageBox::Cancel);
         s.button("pushButton_start_tp")->click();
         QVERIFY(s.clock->runUntilState(7));
