@@ -1,7 +1,8 @@
 // The whole program against the simulated stand with all three boards: each
 // of the 33 links between the panels carries its value from one end to the
 // other, from the sending board or control to the receiving panel's display
-// or to the receiving board's request on the wire.
+// or to the receiving board's request on the wire; and the CP tester's
+// bench temperature box showing what the bench is sent.
 
 #include "assemblychecks.h"
 #include "support/simstand.h"

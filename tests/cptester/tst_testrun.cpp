@@ -1,7 +1,9 @@
 // The test-plan run of the CP tester panel against its simulated board on
-// USB, with scripted boxes and the run's timers played tick by tick: a
-// step's pace, labels, countdowns and the requests the board saw at each
-// state; the HP and LP checks and their error box; the step-end question;
+// USB (and serial, where the link makes a difference), with scripted boxes
+// and the run's timers played tick by tick: a step's pace, labels,
+// countdowns and the requests the board saw at each state; the plan's
+// figures on the wire; the HP and LP checks and their error box, one
+// verdict on either link; the step-end question;
 // stops and plan changes while a box is open or a step runs; damaged and
 // empty plans; Previous and Next; the print button; and a long plan run to
 // its end.

@@ -5,7 +5,9 @@
 // back and held against what the boards produced. A worn pump that fails a
 // check, and the bench's stop button pressed while a box is open; a panel
 // switched off, the stop key and the stop button while the CP graph is up,
-// and a board that falls silent, each in the middle of a step.
+// and a board that falls silent, each in the middle of a step. The boards
+// get the figures the report gives, and a step the stand cannot take drives
+// nothing.
 
 #include "runrig.h"
 #include "reportchecks.h"
