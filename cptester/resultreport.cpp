@@ -296,7 +296,7 @@ QString stepDataText(const TestStep& step)
 FlowMark flowResultMark(int channel, double value, double min, double max, bool checked)
 {
     const QString name = QStringLiteral("Flow%1").arg(channel);
-    const bool within = min < value && value < max;
+    const bool within = runcheck::flowWithinLimits(value, min, max);
     FlowMark mark;
     mark.colour = within ? QColor(Qt::green) : QColor(Qt::red);
     QString line;

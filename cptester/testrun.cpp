@@ -55,7 +55,7 @@ bool TestRun::prepare(int row)
 {
     runRow = row;
     tolerances = runcheck::tolerancesAtStart(m_info);
-    return loadStep(step, m_steps, runRow, m_info);
+    return loadRunnable(runRow);
 }
 
 void TestRun::begin()
@@ -84,8 +84,11 @@ bool TestRun::pickStep(int row)
 QString TestRun::unloadableText(int language, int row) const
 {
     const TestPlanStep plannedStep = m_steps.value(row);
-    return RunTexts::unloadableStep(language, row + 1, stepField(plannedStep, PlanField::stepName),
-                                    plannedStep.size(), m_info.size() < PlanInfoEntry::neededForSteps);
+    const QString name = stepField(plannedStep, PlanField::stepName);
+    if (const std::optional<SetPointBeyondStand> setPoint = beyondStand(row))
+        return RunTexts::beyondStandStep(language, row + 1, name, *setPoint);
+    return RunTexts::unloadableStep(language, row + 1, name, plannedStep.size(),
+                                    m_info.size() < PlanInfoEntry::neededForSteps);
 }
 
 TestRun::Next TestRun::nextStep()
@@ -93,9 +96,23 @@ TestRun::Next TestRun::nextStep()
     if (runRow >= stepCount() - 1)
         return Next::PlanDone;
     ++runRow;
-    if (!loadStep(step, m_steps, runRow, m_info))
+    if (!loadRunnable(runRow))
         return Next::Unloadable;
     return Next::Step;
+}
+
+std::optional<SetPointBeyondStand> TestRun::beyondStand(int row) const
+{
+    const std::optional<TestStep> values = stepValues(m_steps.value(row), m_info);
+    return values ? setPointBeyondStand(*values, m_info) : std::nullopt;
+}
+
+bool TestRun::loadRunnable(int row)
+{
+    // Refused before anything of it is driven: run at the figures the
+    // boxes would hold it to, the step's readings would not belong to its
+    // limits, and the report would give figures the boards never got.
+    return !beyondStand(row) && loadStep(step, m_steps, row, m_info);
 }
 
 std::optional<QString> TestRun::lp1SetupCheck(int language, double measured) const

@@ -73,7 +73,8 @@ public:
     // Ends whatever run is on: no state, no row, no countdown.
     void stop();
     // The tolerances of the opened plan, and step `row` made current; false
-    // (and the current step as it was) when that step cannot run.
+    // (and the current step as it was) when that step cannot run: it cannot
+    // be loaded, or it asks for a set point the stand cannot take.
     bool prepare(int row);
     // The run is on from here, with no step measured yet: no result of an
     // earlier run stays beside its own.
@@ -145,6 +146,10 @@ public:
 private:
     bool lp1Checked() const { return step.lp1Pwm != 0 && step.lp1Current != 0; }
     bool lp2Checked() const { return step.lp2Pwm != 0 && step.lp2Current != 0; }
+    // The set point of step `row` that the stand cannot take, if any.
+    std::optional<SetPointBeyondStand> beyondStand(int row) const;
+    // Makes step `row` current when it can be loaded and driven as planned.
+    bool loadRunnable(int row);
 
     TestPlanSteps m_steps;
     TestPlanInfo m_info;

@@ -180,6 +180,14 @@ private slots:
         QTest::newRow("on the upper limit fails") << 12.0 << "11" << "1" << true << "Flow1 12 (X)" << "red";
         QTest::newRow("no reading") << 0.0 << "11" << "1" << true << "No Flow1" << "black";
         QTest::newRow("no limits when measured") << 3.5 << "" << "" << false << "Flow1 3.5 (X)" << "black";
+        // Limits as printed: a reading printed as a limit fails, whatever
+        // binary remainder nominal and tolerance left (12.35 - 0.05 is
+        // 12.299999999999999, 30.1 + 0.1 is 30.200000000000003).
+        QTest::newRow("12.3 on 12.35 - 0.05 fails") << 12.3 << "12.35" << "0.05" << true << "Flow1 12.3 (X)" << "red";
+        QTest::newRow("30 on 30.1 - 0.1 fails") << 30.0 << "30.1" << "0.1" << true << "Flow1 30 (X)" << "red";
+        QTest::newRow("30.2 on 30.1 + 0.1 fails") << 30.2 << "30.1" << "0.1" << true << "Flow1 30.2 (X)" << "red";
+        QTest::newRow("12.35 within 12.35 +- 0.05") << 12.35 << "12.35" << "0.05" << true << "Flow1 12.35 (OK)"
+                                                   << "green";
     }
     void flowMarks()
     {

@@ -1,6 +1,7 @@
 // The run's decisions without widgets: the tolerances a run starts with, the
-// HP check in real arithmetic, the LP checks (LP2 held to 0.1 A while
-// measuring), the error texts in every language, the flow colours and bars,
+// HP check in exact arithmetic, the LP checks at the board's hundredths (LP2
+// held to 0.1 A while measuring), the error texts in every language, the
+// flow verdicts, colours and bars at the printed resolution,
 // the flow-limit label texts, the run's labels and box texts with their
 // English fallback, and which board a step has lost and which of its
 // readings become results.
@@ -53,6 +54,11 @@ private slots:
         QTest::newRow("200 off 1995 is not") << 2195 << 1995 << 10 << true;
         QTest::newRow("CR/CP2 1500 of 1000 at 50 %") << 1500 << 1000 << 50 << false;
         QTest::newRow("CR/CP2 1501 of 1000 at 50 %") << 1501 << 1000 << 50 << true;
+        // Exactly, with no binary remainder: 50 % of 230 is 115.
+        QTest::newRow("CR/CP2 115 off 230 at 50 %") << 115 << 230 << 50 << false;
+        QTest::newRow("CR/CP2 345 of 230 at 50 %") << 345 << 230 << 50 << false;
+        QTest::newRow("CR/CP2 114 of 230 at 50 % fails") << 114 << 230 << 50 << true;
+        QTest::newRow("10 % of 70 is 7") << 77 << 70 << 10 << false;
         QTest::newRow("0 of 0") << 0 << 0 << 10 << false;
         QTest::newRow("1 of 0") << 1 << 0 << 10 << true;
     }
@@ -76,6 +82,18 @@ private slots:
         QTest::newRow("LP2 measuring 0.09 off") << 0.8 << 0.89 << kLp2MeasuringTolerance << false;
         QTest::newRow("LP2 measuring 0.15 off fails") << 0.8 << 0.95 << kLp2MeasuringTolerance << true;
         QTest::newRow("the same 0.15 passes the set-up check") << 0.8 << 0.95 << 0.4 << false;
+        // Seven 0.85 A samples average to 0.8499999999999999 on serial and
+        // 35 to 0.8500000000000005 on USB: both are the board's 0.85, on
+        // the limit, and pass.
+        QTest::newRow("0.85 averaged on serial") << 1.25 << 0.8499999999999999 << 0.4 << false;
+        QTest::newRow("0.85 averaged on USB") << 1.25 << 0.8500000000000005 << 0.4 << false;
+        QTest::newRow("0.84 fails") << 1.25 << 0.84 << 0.4 << true;
+        QTest::newRow("1.65 shown, on the upper limit") << 1.25 << 1.6514 << 0.4 << false;
+        QTest::newRow("1.66 shown fails") << 1.25 << 1.655 << 0.4 << true;
+        // The set point as it went out: 0.29 A is 29 hundredths, not 28.
+        QTest::newRow("0.29 set, 0.69 on the limit") << 0.29 << 0.69 << 0.4 << false;
+        QTest::newRow("1.257 went out as 1.25") << 1.257 << 1.65 << 0.4 << false;
+        QTest::newRow("LP2 0.1 off while measuring") << 0.7 << 0.8 << kLp2MeasuringTolerance << false;
     }
     void lpCheck()
     {
@@ -103,6 +121,25 @@ private slots:
                                             << QString::fromUtf8("Потеряна связь: FLOW METER");
         QTest::newRow("link lost, Italian") << linkLostError(2, "CP TESTER") << "Connessione persa: CP TESTER";
         QTest::newRow("link lost, unknown code") << linkLostError(5, "FLOW METER") << "Link lost: FLOW METER";
+        const SetPointBeyondStand speed{SetPoint::Speed, "9000", "0", "8000"};
+        const SetPointBeyondStand swap{SetPoint::SwapPressure, "9000", "0", "1000"};
+        const SetPointBeyondStand frequency{SetPoint::Lp1Frequency, "-1000", "0", "65000"};
+        QTest::newRow("beyond the stand")
+            << RunTexts::beyondStandStep(0, 2, "rated", speed)
+            << "Step 2 (rated) cannot run as planned: its speed of 9000 rev/min lies outside what the stand "
+               "takes (0 to 8000 rev/min).";
+        QTest::newRow("beyond the stand, Russian")
+            << RunTexts::beyondStandStep(1, 1, "idle", swap)
+            << QString::fromUtf8("Этап 1 (idle) не может быть выполнен по плану: давление swap 9000 кПа вне "
+                                 "пределов, которые принимает стенд (от 0 до 1000 кПа).");
+        QTest::newRow("beyond the stand, Italian")
+            << RunTexts::beyondStandStep(2, 3, "max", frequency)
+            << QString::fromUtf8("Il passo 3 (max) non può essere eseguito come previsto: la frequenza PWM di "
+                                 "LP1 di -1000 Hz è fuori dai limiti del banco (da 0 a 65000 Hz).");
+        QTest::newRow("beyond the stand, a name with %3")
+            << RunTexts::beyondStandStep(5, 1, "50%3", speed)
+            << "Step 1 (50%3) cannot run as planned: its speed of 9000 rev/min lies outside what the stand "
+               "takes (0 to 8000 rev/min).";
     }
     void errorTexts()
     {
@@ -134,6 +171,44 @@ private slots:
         QCOMPARE(runcheck::limitColour(value, max, min), colour);
     }
 
+    // A flow is held against its limits as the report prints them: a
+    // reading printed as a limit lies on it, whatever binary remainder the
+    // limit's nominal-minus-tolerance left (12.35 - 0.05 is
+    // 12.299999999999999, 30.1 + 0.1 is 30.200000000000003).
+    void flowAgainstItsLimits_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<double>("nominal");
+        QTest::addColumn<double>("tolerance");
+        QTest::addColumn<bool>("within");   // the report's verdict, both limits excluded
+        QTest::addColumn<bool>("green");    // the bar's colour, both limits included
+        QTest::newRow("12.3 on 12.35 - 0.05") << 12.3 << 12.35 << 0.05 << false << true;
+        QTest::newRow("30 on 30.1 - 0.1") << 30.0 << 30.1 << 0.1 << false << true;
+        QTest::newRow("30.2 on 30.1 + 0.1") << 30.2 << 30.1 << 0.1 << false << true;
+        QTest::newRow("12.4 on 12.35 + 0.05") << 12.4 << 12.35 << 0.05 << false << true;
+        // 0.7 + 0.1 is 0.7999999999999999, 0.8 - 0.1 is 0.7000000000000001:
+        // a reading on such a limit still counts as on it.
+        QTest::newRow("0.8 on 0.7 + 0.1") << 0.8 << 0.7 << 0.1 << false << true;
+        QTest::newRow("0.7 on 0.8 - 0.1") << 0.7 << 0.8 << 0.1 << false << true;
+        QTest::newRow("12.35 inside") << 12.35 << 12.35 << 0.05 << true << true;
+        QTest::newRow("30.19 inside") << 30.19 << 30.1 << 0.1 << true << true;
+        QTest::newRow("12.29 below") << 12.29 << 12.35 << 0.05 << false << false;
+        QTest::newRow("30.21 above") << 30.21 << 30.1 << 0.1 << false << false;
+    }
+    void flowAgainstItsLimits()
+    {
+        QFETCH(double, value);
+        QFETCH(double, nominal);
+        QFETCH(double, tolerance);
+        QFETCH(bool, within);
+        QFETCH(bool, green);
+        const double min = nominal - tolerance;
+        const double max = nominal + tolerance;
+        QCOMPARE(flowWithinLimits(value, min, max), within);
+        QCOMPARE(runcheck::limitColour(value, max, min),
+                 green ? QStringLiteral("rgb(10, 251, 10)") : QStringLiteral("rgb(251, 10, 10)"));
+    }
+
     void flowBarWorksInHundredths()
     {
         const FlowBar bar = flowBar(QStringLiteral("progressBar_flow1"), 10.559, 12.5, 9.999);
@@ -142,6 +217,14 @@ private slots:
         QCOMPARE(bar.minimum, 999);
         QCOMPARE(bar.value, 1055);
         QCOMPARE(flowBar(QStringLiteral("progressBar_flow2"), -3, 1, 0).value, -300);
+        // The hundredths of the limits the plan means, not of their binary
+        // neighbours: 12.35 - 0.05 (12.299999999999999) starts the bar at
+        // 1230, not 1229; a reading of 0.29 stands at 29.
+        const FlowBar onTheLimit = flowBar(QStringLiteral("progressBar_flow1"), 12.4, 12.35 + 0.05, 12.35 - 0.05);
+        QCOMPARE(onTheLimit.maximum, 1240);
+        QCOMPARE(onTheLimit.minimum, 1230);
+        QCOMPARE(onTheLimit.value, 1240);
+        QCOMPARE(flowBar(QStringLiteral("progressBar_flow1"), 0.29, 1, 0).value, 29);
         QCOMPARE(flowBar(QStringLiteral("progressBar_flow2"), 1e300, 1, 0).value, std::numeric_limits<int>::max());
         QCOMPARE(greyBarStyle(QStringLiteral("progressBar_flow2")),
                  QStringLiteral("QProgressBar#progressBar_flow2{background-color: rgb(201, 201, 201);} "));

@@ -6,7 +6,9 @@
 // check; a second pump's run whose report holds nothing of the first's; the
 // bench's stop button pressed while a box is open; a panel switched off,
 // the stop key and the stop button while the CP graph is up, and a board
-// that falls silent, each in the middle of a step.
+// that falls silent, each in the middle of a step. The boards get the
+// figures the report gives, and a step the stand cannot take drives
+// nothing.
 
 #include "runrig.h"
 #include "reportchecks.h"
@@ -28,6 +30,7 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QMenu>
 #include <QDir>
 #include <QElapsedTimer>
@@ -36,6 +39,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <algorithm>
 
@@ -418,6 +422,129 @@ private slots:
         // Nothing of pump 1.
         for (const QString& pump1 : QStringList{"10.8", "5.4", "4.2", "12.6", "(X)", "HP 1000", "No Flow"})
             QVERIFY2(!reportchecks::hasText(text, pump1), qPrintable(pump1 + QStringLiteral(" in:\n") + text));
+    }
+
+    // What the boards get is what the plan, the boxes and the report give,
+    // at the ends of what the stand takes: 8000 rev/min, 60 degC, swap and
+    // reverse pressures of 1000 kPa (the modules' 1100), LP1 at 65000 Hz
+    // and 0.29 A, LP2 at 0.57 A. A plan without a temperature runs at the
+    // bench's lowest, 5 degC, and the report gives that.
+    void theBoardsGetWhatTheReportGives_data()
+    {
+        QTest::addColumn<QString>("planned");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("60 degC") << "60" << "60";
+        QTest::newRow("no temperature") << "0" << "5";
+    }
+    void theBoardsGetWhatTheReportGives()
+    {
+        QFETCH(QString, planned);
+        QFETCH(QString, sent);
+        Desk desk;
+        QVERIFY2(desk.isValid(), qPrintable(desk.stand->errorString()));
+        CPTester& p = *desk.cp;
+        TestPlanInfo info = runfixtures::info();
+        info[7] = QStringLiteral("1000");
+        info[9] = QStringLiteral("1000");
+        p.takePlan({customStep("edge", 1, 1,
+                               {{7, "8000"}, {115, planned}, {102, "65000"}, {104, "0.29"}, {15, "0.57"}})},
+                   info);
+        child<QCheckBox>(p, "checkBox_autotest")->setChecked(true);
+        desk.answerThePrintQuestion(QMessageBox::Yes);
+        // What the boards had and the boxes showed once the step measured.
+        QStringList measured;
+        desk.clock->standRuns = [&](int ms) {
+            desk.pass(ms);
+            if (!measured.isEmpty() || !p.testRun().measuringStarted)
+                return;
+            const auto wire = [&](int board, const char* name) {
+                return QString::number(desk.stand->value(board, name).value_or(-1));
+            };
+            const auto box = [&](const char* name) {
+                if (const auto* whole = p.findChild<QSpinBox*>(QLatin1String(name)))
+                    return QString::number(whole->value());
+                return QString::number(child<QDoubleSpinBox>(p, name)->value());
+            };
+            measured << wire(desk.bench, "rpmSetpoint") << box("rpm") << wire(desk.bench, "temperatureSetpoint")
+                     << box("doubleSpinBox_temp_tnvd") << wire(desk.bench, "pressure1") << box("doubleSpinBox_t_temp1")
+                     << wire(desk.bench, "pressure2") << box("doubleSpinBox_t_temp2")
+                     << wire(desk.tester, "lp1Pwm") << box("edit_freq") << wire(desk.tester, "lp1Current")
+                     << wire(desk.tester, "lp2Current");
+        };
+        desk.click("pushButton_start_tp");
+        desk.clock->runToEnd();
+        QCOMPARE(measured, (QStringList{"8000", "8000", sent, sent, "1100", "1000", "1100", "1000", "65000", "65000",
+                                        "29", "57"}));
+        QVERIFY(!p.isRunOn());
+
+        const QString pdf = desk.dir.filePath("testplan_result/testplan_result_11_02_2020_14_05_09.pdf");
+        QCOMPARE(openedFiles(), QStringList{pdf});
+        const QString text = reportchecks::layoutText(pdf);
+        for (const QString& words : {QStringLiteral("Swap pressuare, kPa: 1000"),
+                                     QStringLiteral("Reverse pressuare, kPa: 1000"), QStringLiteral("Speed 8000 RPM"),
+                                     QStringLiteral("LP1 current 0.29"), QStringLiteral("LP2 current 0.57"),
+                                     QStringLiteral("Temperature ") + sent})
+            QVERIFY2(reportchecks::hasText(text, words), qPrintable(words + '\n' + text));
+    }
+
+    // A step the stand cannot take as planned is refused before anything of
+    // it reaches a board: the bench is never given 9000 rev/min as 8000,
+    // nor the pressure module 9000 kPa as 1000, nor the CP tester a
+    // frequency its box cannot show.
+    void aStepTheStandCannotTakeDrivesNothing_data()
+    {
+        QTest::addColumn<runfixtures::Fields>("fields");
+        QTest::addColumn<QString>("swap");
+        QTest::addColumn<int>("setPoint");
+        QTest::addColumn<QStringList>("planAndStand");   // planned, lowest, highest
+        QTest::newRow("9000 rev/min") << runfixtures::Fields{{7, "9000"}} << "500" << int(SetPoint::Speed)
+                                      << QStringList{"9000", "0", "8000"};
+        QTest::newRow("swap pressure 9000 kPa") << runfixtures::Fields() << "9000" << int(SetPoint::SwapPressure)
+                                                << QStringList{"9000", "0", "1000"};
+        QTest::newRow("LP1 at 70000 Hz") << runfixtures::Fields{{102, "70000"}} << "500"
+                                         << int(SetPoint::Lp1Frequency) << QStringList{"70000", "0", "65000"};
+    }
+    void aStepTheStandCannotTakeDrivesNothing()
+    {
+        QFETCH(runfixtures::Fields, fields);
+        QFETCH(QString, swap);
+        QFETCH(int, setPoint);
+        QFETCH(QStringList, planAndStand);
+        Desk desk;
+        QVERIFY2(desk.isValid(), qPrintable(desk.stand->errorString()));
+        CPTester& p = *desk.cp;
+        desk.pass(100);
+        const double temperatureBefore = desk.stand->value(desk.bench, "temperatureSetpoint").value_or(-1);
+        TestPlanInfo info = runfixtures::info();
+        info[7] = swap;
+        p.takePlan({customStep("odd", 1, 1, fields)}, info);
+        child<QCheckBox>(p, "checkBox_autotest")->setChecked(true);
+        desk.answerThePrintQuestion(QMessageBox::Yes);
+        desk.stand->clearLog(desk.bench);
+        desk.stand->clearLog(desk.tester);
+        desk.click("pushButton_start_tp");
+        desk.clock->runToEnd();
+        desk.pass(100);
+
+        QStringList errors;
+        for (const ShownBox& box : boxes().shown)
+            if (box.request.title == QLatin1String("Error"))
+                errors << box.request.text;
+        const SetPointBeyondStand refused{SetPoint(setPoint), planAndStand.at(0), planAndStand.at(1),
+                                          planAndStand.at(2)};
+        QCOMPARE(errors, QStringList{RunTexts::beyondStandStep(p.languageCode(), 1, "odd", refused)});
+        QVERIFY(!p.isRunOn());
+        QVERIFY(openedFiles().isEmpty());
+        // Every request either board received since the start.
+        for (const QByteArray& report : desk.stand->reports(desk.bench)) {
+            const QByteArray request = report.mid(3, 34);
+            QCOMPARE(benchDrive(request).toHex(' '), QByteArray(3, '\0').toHex(' '));
+            QVERIFY2(request.mid(12, 4) == QByteArray::fromHex("64006400"), request.toHex(' ').constData());
+        }
+        for (const QByteArray& report : desk.stand->reports(desk.tester))
+            QCOMPARE(testerDrive(report.mid(3, 54)).toHex(' '), QByteArray(22, '\0').toHex(' '));
+        QCOMPARE(desk.stand->value(desk.bench, "temperatureSetpoint").value_or(-1), temperatureBefore);
+        QCOMPARE(child<QSpinBox>(p, "edit_freq")->value(), 0);
     }
 
     // The bench's stop button, pressed while the step-end question is open,
