@@ -5,11 +5,9 @@
 #include "app/settingsforall.h"
 
 #include "base/configfile.h"
-#include "base/inifile.h"
 #include "base/messagebox.h"
 #include "base/platform.h"
 #include "base/seams.h"
-#include "base/wholefile.h"
 #include "base/windowtexts.h"
 #include "base/textfile.h"
 #include "cpfm/cpfm.h"
@@ -473,23 +471,13 @@ void MainWindow::switchLanguage(int language)
 }
 
 // Before anything reads "./config.ini": a file the panels' saves would turn
-// into one no later start reads is kept aside whole, the operator told once,
-// and a fresh file (every setting at its default) put in its place, so the
-// readers find a file and the saves of this session a file to write into.
+// into one no later start reads is kept aside whole and a fresh file (every
+// setting at its default) put in its place, so the readers find a file and
+// the saves of this session a file to write into; the operator is told once
+// what came of it.
 void MainWindow::keepUnreadableConfigAside()
 {
-    const QString path = appPath(QStringLiteral("config.ini"));
-    const IniKeptAside aside = keepAsideIfNotRewritable(path);
-    if (!aside.needed)
-        return;
-    tellConfigKeptAside(path, aside, m_language);
-    if (!aside.kept)
-        return;
-    QString reason;
-    if (!writeWholeFile(path, QByteArray(), &reason)) {
-        logLine(QStringLiteral("[Warn] ") + path + QStringLiteral(" not written: ") + reason);
-        tellConfigNotWritten(path, reason);
-    }
+    replaceUnrewritableConfig(appPath(QStringLiteral("config.ini")), m_language);
 }
 
 void MainWindow::createPanels()
