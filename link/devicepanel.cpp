@@ -254,15 +254,18 @@ void DevicePanel::reachBoardLeftDrivingSoon()
 
 void DevicePanel::reachBoardLeftDriving()
 {
-    if (m_driving.may && !isLinkUp())
-        sendLastRequest();
+    if (m_driving.may && !isLinkUp() && !sendLastRequest())
+        emit lastRequestUnanswered();
 }
 
 void DevicePanel::serialLinkLost()
 {
     if (!m_connection || !m_connection->isLinkLost())
         return;
-    logLine(deviceName() + QStringLiteral("[ERR] COM port lost: ") + m_connection->openPortName());
+    if (m_connection->isSerialLinkOpen())
+        logLine(deviceName() + QStringLiteral("[ERR] COM port lost: ") + m_connection->openPortName());
+    else
+        logLine(deviceName() + QStringLiteral("[ERR] USB link lost"));
     dataValid = false;
     onLinkLost();
     // As a failed connect ends: through the button when it is on, so that
@@ -310,6 +313,11 @@ void DevicePanel::reconnectAfterFailedExchange()
     disconnectLink();
     pauseBeforeReconnect();
     connectionToggled(true);
+    // The board is not there again: what it showed last is not current.
+    if (!isLinkUp()) {
+        dataValid = false;
+        onLinkLost();
+    }
 }
 
 void DevicePanel::setReconnectPauseMs(int ms)
