@@ -310,11 +310,13 @@ void DevicePanel::reportConnectedAtStart()
 
 void DevicePanel::reconnectAfterFailedExchange()
 {
+    // A transfer that failed lost the link: what the board showed last is
+    // not current, also when a board answers the reopened link later.
+    const bool lost = m_connection && m_connection->isLinkLost();
     disconnectLink();
     pauseBeforeReconnect();
     connectionToggled(true);
-    // The board is not there again: what it showed last is not current.
-    if (!isLinkUp()) {
+    if (lost || !isLinkUp()) {
         dataValid = false;
         onLinkLost();
     }

@@ -193,8 +193,9 @@ protected:
     void handlePartnerCode(QAbstractButton* button, int code, int connectCode, int disconnectCode);
     // Sends code 1 at each of the first ten refreshes after start.
     void reportConnectedAtStart();
-    // After a failed USB exchange: close, pause briefly, open again; a
-    // board that is not there again shows no current readings.
+    // After a failed USB exchange: close, pause briefly, open again. The
+    // readings are no longer current when a transfer failed or no board is
+    // there again; a reply that only failed its checks leaves them.
     void reconnectAfterFailedExchange();
     // The bounded pause of reconnectAfterFailedExchange().
     static void pauseBeforeReconnect();
