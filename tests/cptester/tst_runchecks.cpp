@@ -340,7 +340,7 @@ private slots:
         QCOMPARE(result.flow1Result, 0.0);
 
         run.meterLink.statusTaken(150);
-        run.record(1590, std::nullopt, 5.5);   // the meter's panel shows flow 1 as not current
+        run.record(1590, std::nullopt, std::nullopt);   // the meter's panel shows its flows as not current
         QCOMPARE(run.results.at(2).flow1Result, 0.0);
         run.record(1590, 10.9, 5.5);
         result = run.results.at(2);
