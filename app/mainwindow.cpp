@@ -185,12 +185,22 @@ void MainWindow::bringStandToRest()
         stillDriving << QStringLiteral("TEST BENCH");
     if (!cptester->sendLastRequest())
         stillDriving << QStringLiteral("CP TESTER");
-    if (stillDriving.isEmpty())
-        return;
-    const QString boards = stillDriving.join(QStringLiteral(", "));
+    if (!stillDriving.isEmpty())
+        tellNotAtRest(stillDriving.join(QStringLiteral(", ")));
+}
+
+void MainWindow::tellNotAtRest(const QString& boards)
+{
     logLine(QStringLiteral("[WARN] last request not answered, may still be driving: ") + boards);
     msg::warning(nullptr, kTexts.standNotAtRestTitle.pick(m_language),
                  kTexts.standNotAtRest.pick(m_language).arg(boards));
+}
+
+void MainWindow::tellStopNotReached(const QString& board)
+{
+    // The program's end tries once more and names what it could not reach.
+    if (!m_standAtRest)
+        tellNotAtRest(board);
 }
 
 void MainWindow::endWithoutDestructor()
@@ -489,6 +499,13 @@ void MainWindow::createPanels()
     cpfm = new CPFm(nullptr);
     cptester = new CPTester(nullptr);
     cptester->setFlowMeterExchangePeriod(CPFm::exchangePeriodMs);
+    cptester->setBenchExchangePeriod(sharedDeviceConfig().sendTimeout);
+    // A stop (of a run, or by hand) that could not reach a board left
+    // driving over a link that went down says so then, not only at the end.
+    connect(tnvd, &DevicePanel::lastRequestUnanswered, this,
+            [this] { tellStopNotReached(QStringLiteral("TEST BENCH")); });
+    connect(cptester, &DevicePanel::lastRequestUnanswered, this,
+            [this] { tellStopNotReached(QStringLiteral("CP TESTER")); });
     for (QWidget* panel : {static_cast<QWidget*>(tnvd), static_cast<QWidget*>(cpfm), static_cast<QWidget*>(cptester)})
         pinInheritedFonts(panel, font());
 }

@@ -167,6 +167,8 @@ std::optional<TestRun::Board> TestRun::lostBoard(qint64 nowMs, int linkCheckPeri
 {
     if (testerLink.isLost(nowMs, linkCheckPeriodMs))
         return Board::CpTester;
+    if (benchLink.isLost(nowMs, linkCheckPeriodMs))
+        return Board::TestBench;
     if (stepReadsFlows() && meterLink.isLost(nowMs, linkCheckPeriodMs))
         return Board::FlowMeter;
     return std::nullopt;
@@ -177,8 +179,15 @@ std::optional<QString> TestRun::linkCheck(int language, qint64 nowMs, int linkCh
     const std::optional<Board> lost = lostBoard(nowMs, linkCheckPeriodMs);
     if (!lost)
         return std::nullopt;
-    return runcheck::linkLostError(language, *lost == Board::CpTester ? QStringLiteral("CP TESTER")
-                                                                       : QStringLiteral("FLOW METER"));
+    switch (*lost) {
+    case Board::CpTester:
+        return runcheck::linkLostError(language, QStringLiteral("CP TESTER"));
+    case Board::TestBench:
+        return runcheck::linkLostError(language, QStringLiteral("TEST BENCH"));
+    case Board::FlowMeter:
+        break;
+    }
+    return runcheck::linkLostError(language, QStringLiteral("FLOW METER"));
 }
 
 void TestRun::beginStepResults()
@@ -192,22 +201,37 @@ void TestRun::beginMeasuring()
 {
     measuringStarted = true;
     countdown = step.stepTime;
-    results.markMeasured(runRow);
+    // A status from the waits before (the HP check's last second) is no
+    // measurement: it may be the last the board sent before it went quiet.
+    m_testerStatusKept = m_testerAtMeasuring = testerLink.statusCount();
+    m_meterStatusKept = m_meterAtMeasuring = meterLink.statusCount();
+    m_benchAtMeasuring = benchLink.statusCount();
 }
 
-void TestRun::record(double hp, double flow1, double flow2)
+bool TestRun::boardsAnsweredWhileMeasuring() const
+{
+    return testerLink.statusCount() != m_testerAtMeasuring && benchLink.statusCount() != m_benchAtMeasuring
+        && (!stepReadsFlows() || meterLink.statusCount() != m_meterAtMeasuring);
+}
+
+void TestRun::record(double hp, std::optional<double> flow1, std::optional<double> flow2)
 {
     StepResult* result = results.entry(runRow);
     if (!result)
         return;
+    // The step counts as measured by this run from its first reading kept.
     if (testerLink.statusCount() != m_testerStatusKept) {
         result->hpResult = hp;
         m_testerStatusKept = testerLink.statusCount();
+        results.markMeasured(runRow);
     }
-    if (meterLink.statusCount() != m_meterStatusKept) {
-        result->flow1Result = flow1;
-        result->flow2Result = flow2;
+    if (meterLink.statusCount() != m_meterStatusKept && (flow1 || flow2)) {
+        if (flow1)
+            result->flow1Result = *flow1;
+        if (flow2)
+            result->flow2Result = *flow2;
         m_meterStatusKept = meterLink.statusCount();
+        results.markMeasured(runRow);
     }
     result->flow1Checked = step.flow1Min != 0 || step.flow1Max != 0;
     result->flow2Checked = step.flow2Min != 0 || step.flow2Max != 0;

@@ -108,14 +108,18 @@ public:
     // ---- the boards whose readings a step uses ------------------------------
 
     // The CP tester's board, whose rail pressure and currents every step
-    // checks, and the flow meter, whose flows a step with flow limits reads.
-    enum class Board { CpTester, FlowMeter };
+    // checks, the bench, which every step drives (a step it did not hear
+    // is no step run), and the flow meter, whose flows a step with flow
+    // limits reads.
+    enum class Board { CpTester, FlowMeter, TestBench };
     BoardWatch testerLink;
     BoardWatch meterLink;
+    BoardWatch benchLink;
 
     // The step has a limit for flow 1 or flow 2.
     bool stepReadsFlows() const;
-    // The first board the step reads that is lost at `nowMs`, if any.
+    // The first board the step uses that is lost at `nowMs`, if any: the CP
+    // tester, the bench, the flow meter.
     std::optional<Board> lostBoard(qint64 nowMs, int linkCheckPeriodMs) const;
     // Its error text: checks and measuring cannot go on without it.
     std::optional<QString> linkCheck(int language, qint64 nowMs, int linkCheckPeriodMs) const;
@@ -125,19 +129,26 @@ public:
     // Step `runRow` begins: its results are forgotten, and only readings
     // its boards send from here on can become its results.
     void beginStepResults();
-    // The countdown of the state before has run out: measuring begins now,
-    // lasts the step time and makes the step one this run measured.
+    // The countdown of the state before has run out: measuring begins now
+    // and lasts the step time. Only statuses the boards send from here on
+    // count for the step.
     bool measuringBegins() const { return countdown == 0 && !measuringStarted; }
     void beginMeasuring();
     // Keeps the last readings of the step; a flow counts as checked while
     // the step has a limit for it. A reading is kept only when its board
-    // has sent a status since the step began and since the reading was
-    // last kept: what a board showed before it went quiet never becomes a
-    // result after it.
-    void record(double hp, double flow1, double flow2);
-    // A negative step time (a damaged plan file) has no seconds to count
-    // down: such a step measures once, as one of no time.
-    bool measuringEnds() const { return countdown <= 0 && measuringStarted; }
+    // has sent a status since the measuring began and since the reading
+    // was last kept: what a board showed before it went quiet never
+    // becomes a result after it. A flow the meter's panel shows as not
+    // current (nothing) is never kept. The first reading kept makes the
+    // step one this run measured.
+    void record(double hp, std::optional<double> flow1, std::optional<double> flow2);
+    // The step time is over, and every board the step uses has sent a
+    // status since the measuring began: a step passes only on what its
+    // boards sent while it measured. Until then it measures on, and a board
+    // that stays quiet fails it as a lost one. A negative step time (a
+    // damaged plan file) has no seconds to count down: such a step measures
+    // as one of no time.
+    bool measuringEnds() const { return countdown <= 0 && measuringStarted && boardsAnsweredWhileMeasuring(); }
 
     // One second of the countdown: the seconds to show, or nothing once it
     // has run out.
@@ -150,12 +161,17 @@ private:
     std::optional<SetPointBeyondStand> beyondStand(int row) const;
     // Makes step `row` current when it can be loaded and driven as planned.
     bool loadRunnable(int row);
+    bool boardsAnsweredWhileMeasuring() const;
 
     TestPlanSteps m_steps;
     TestPlanInfo m_info;
-    // The boards' status counts when their readings were last kept.
+    // The boards' status counts when their readings were last kept, and
+    // when the measuring began.
     quint64 m_testerStatusKept = 0;
     quint64 m_meterStatusKept = 0;
+    quint64 m_testerAtMeasuring = 0;
+    quint64 m_meterAtMeasuring = 0;
+    quint64 m_benchAtMeasuring = 0;
     bool m_on = false;
     quint64 m_generation = 0;
 };

@@ -537,7 +537,8 @@ private slots:
         QCOMPARE(p.testRun().tolerances.hpTolerancePercent, 10);
         QCOMPARE(p.testRun().tolerances.lpTolerance, 0.4);
         QCOMPARE(out.temperatures.size(), 1);
-        QCOMPARE(out.temperatures.first(), QVariantList{65.0});
+        // The step holds the 60 degC the bench takes of the plan's 65.
+        QCOMPARE(out.temperatures.first(), QVariantList{60.0});
         QCOMPARE(out.directions.first(), QVariantList{true});
         // The bench gets the speed the box can hold.
         QCOMPARE(d.widget<QSpinBox>("rpm")->value(), 8000);

@@ -330,22 +330,41 @@ private slots:
         QCOMPARE(board.statusCount(), quint64(statusesAt.size()));
     }
 
-    // The CP tester counts for every step, the flow meter only for a step
-    // with a limit for one of its flows.
+    // The CP tester and the bench count for every step, the flow meter only
+    // for a step with a limit for one of its flows.
     void lostBoard_data()
     {
         QTest::addColumn<int>("limitedFlow");   // 0 none, 1 or 2
         QTest::addColumn<bool>("testerQuiet");
         QTest::addColumn<bool>("meterQuiet");
         QTest::addColumn<bool>("meterShownLost");
+        QTest::addColumn<bool>("benchQuiet");
+        QTest::addColumn<bool>("benchShownLost");
+        QTest::addColumn<int>("language");
         QTest::addColumn<QString>("error");
-        QTest::newRow("both answer") << 1 << false << false << false << QString();
-        QTest::newRow("the CP tester quiet") << 0 << true << false << false << "Link lost: CP TESTER";
-        QTest::newRow("the flow meter quiet, flow 1 limited") << 1 << false << true << false << "Link lost: FLOW METER";
-        QTest::newRow("the flow meter quiet, flow 2 limited") << 2 << false << true << false << "Link lost: FLOW METER";
-        QTest::newRow("the flow meter quiet, no flow limits") << 0 << false << true << false << QString();
-        QTest::newRow("the flow meter shown lost") << 2 << false << false << true << "Link lost: FLOW METER";
-        QTest::newRow("both quiet: the CP tester first") << 1 << true << true << false << "Link lost: CP TESTER";
+        QTest::newRow("all answer") << 1 << false << false << false << false << false << 0 << QString();
+        QTest::newRow("the CP tester quiet") << 0 << true << false << false << false << false << 0
+                                             << "Link lost: CP TESTER";
+        QTest::newRow("the flow meter quiet, flow 1 limited")
+            << 1 << false << true << false << false << false << 0 << "Link lost: FLOW METER";
+        QTest::newRow("the flow meter quiet, flow 2 limited")
+            << 2 << false << true << false << false << false << 0 << "Link lost: FLOW METER";
+        QTest::newRow("the flow meter quiet, no flow limits")
+            << 0 << false << true << false << false << false << 0 << QString();
+        QTest::newRow("the flow meter shown lost") << 2 << false << false << true << false << false << 0
+                                                   << "Link lost: FLOW METER";
+        QTest::newRow("the bench quiet, no flow limits") << 0 << false << false << false << true << false << 0
+                                                         << "Link lost: TEST BENCH";
+        QTest::newRow("the bench shown lost") << 1 << false << false << false << false << true << 0
+                                              << "Link lost: TEST BENCH";
+        QTest::newRow("the bench shown lost, Russian") << 1 << false << false << false << false << true << 1
+                                                       << "Потеряна связь: TEST BENCH";
+        QTest::newRow("the bench shown lost, Italian") << 1 << false << false << false << false << true << 2
+                                                       << "Connessione persa: TEST BENCH";
+        QTest::newRow("all quiet: the CP tester first") << 1 << true << true << false << true << false << 0
+                                                        << "Link lost: CP TESTER";
+        QTest::newRow("the bench and the flow meter quiet: the bench first")
+            << 1 << false << true << false << true << false << 0 << "Link lost: TEST BENCH";
     }
     void lostBoard()
     {
@@ -353,6 +372,9 @@ private slots:
         QFETCH(bool, testerQuiet);
         QFETCH(bool, meterQuiet);
         QFETCH(bool, meterShownLost);
+        QFETCH(bool, benchQuiet);
+        QFETCH(bool, benchShownLost);
+        QFETCH(int, language);
         QFETCH(QString, error);
         TestRun run;
         if (limitedFlow == 1)
@@ -362,13 +384,17 @@ private slots:
         run.testerLink.statusTaken(testerQuiet ? 0 : 9000);
         run.meterLink.statusTaken(meterQuiet ? 0 : 9700);
         run.meterLink.setLinkShownLost(meterShownLost);
-        const std::optional<QString> shown = run.linkCheck(0, 10000, 5000);
+        run.benchLink.statusTaken(benchQuiet ? 0 : 9850);
+        run.benchLink.setLinkShownLost(benchShownLost);
+        const std::optional<QString> shown = run.linkCheck(language, 10000, 5000);
         QCOMPARE(shown.value_or(QString()), error);
     }
 
     // A reading becomes the step's result only when its board has sent a
-    // status since the step began and since the reading was last kept: what
-    // a quiet board showed last is never measured again.
+    // status since the measuring began and since the reading was last kept:
+    // what a quiet board showed last, also in the waits before the
+    // measuring, is never measured again. A flow shown as not current is
+    // never kept.
     void onlyNewReadingsBecomeResults()
     {
         TestRun run;
@@ -378,8 +404,12 @@ private slots:
         run.testerLink.statusTaken(0);
         run.meterLink.statusTaken(0);
         run.beginStepResults();
+        // The HP wait's last second, then the boards fall quiet.
+        run.testerLink.statusTaken(20);
+        run.meterLink.statusTaken(20);
+        run.beginMeasuring();
 
-        run.record(1600, 10.8, 5.4);   // both boards quiet since the step began
+        run.record(1600, 10.8, 5.4);   // both boards quiet since the measuring began
         StepResult result = run.results.at(2);
         QCOMPARE(result.hpResult, 0.0);
         QCOMPARE(result.flow1Result, 0.0);
@@ -393,6 +423,8 @@ private slots:
         QCOMPARE(result.flow1Result, 0.0);
 
         run.meterLink.statusTaken(150);
+        run.record(1590, std::nullopt, std::nullopt);   // the meter's panel shows its flows as not current
+        QCOMPARE(run.results.at(2).flow1Result, 0.0);
         run.record(1590, 10.9, 5.5);
         result = run.results.at(2);
         QCOMPARE(result.hpResult, 1600.0);
@@ -408,7 +440,8 @@ private slots:
 
     // What one run measured is never another's: a plan opened and a run
     // begun start with no step measured, and a step counts as measured from
-    // the start of its measuring, not from the start of the step.
+    // the first reading it keeps while measuring, not from the start of the
+    // step nor of its measuring.
     void aRunStartsWithNothingMeasured()
     {
         TestRun run;
@@ -419,11 +452,13 @@ private slots:
                     rows << row;
             return rows;
         };
-        const auto measureRow = [&run](int row) {
+        qint64 clock = 0;
+        const auto measureRow = [&run, &clock](int row) {
             run.runRow = row;
             run.beginStepResults();
             run.beginMeasuring();
-            run.results.entry(row)->hpResult = 1600;
+            run.testerLink.statusTaken(clock += 100);
+            run.record(1600, std::nullopt, std::nullopt);
         };
         run.openPlan(runfixtures::plan(120), runfixtures::info());
         run.begin();
@@ -431,6 +466,10 @@ private slots:
             measureRow(row);
         run.runRow = 2;
         run.beginStepResults();   // left before its measuring
+        run.runRow = 3;
+        run.beginStepResults();
+        run.beginMeasuring();
+        run.record(1600, std::nullopt, std::nullopt);   // no status since the measuring began
         QCOMPARE(measuredRows(), (QList<int>{0, 1, 119}));
 
         run.stop();
@@ -444,6 +483,47 @@ private slots:
         run.openPlan(runfixtures::plan(3), runfixtures::info());
         QVERIFY(measuredRows().isEmpty());
         QCOMPARE(run.results.at(5).hpResult, 0.0);
+    }
+
+    // The measuring ends once the step time is over and every board the
+    // step uses has sent a status since the measuring began; a step of no
+    // time measures until they have.
+    void measuringEndsOnStatusesSentWhileMeasuring_data()
+    {
+        QTest::addColumn<int>("stepTime");
+        QTest::addColumn<bool>("flowLimits");
+        QTest::addColumn<QString>("answering");   // the boards that send a status while measuring
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("all three, time over") << 0 << true << "tester bench meter" << true;
+        QTest::newRow("time not over") << 2 << true << "tester bench meter" << false;
+        QTest::newRow("none") << 0 << true << "" << false;
+        QTest::newRow("not the CP tester") << 0 << true << "bench meter" << false;
+        QTest::newRow("not the bench") << 0 << true << "tester meter" << false;
+        QTest::newRow("not the flow meter") << 0 << true << "tester bench" << false;
+        QTest::newRow("not the flow meter, no flow limits") << 0 << false << "tester bench" << true;
+    }
+    void measuringEndsOnStatusesSentWhileMeasuring()
+    {
+        QFETCH(int, stepTime);
+        QFETCH(bool, flowLimits);
+        QFETCH(QString, answering);
+        QFETCH(bool, ends);
+        TestRun run;
+        run.step.stepTime = stepTime;
+        run.step.flow2Max = flowLimits ? 6 : 0;
+        for (BoardWatch* board : {&run.testerLink, &run.benchLink, &run.meterLink})
+            board->statusTaken(0);
+        run.beginStepResults();
+        QVERIFY(run.measuringBegins());
+        run.beginMeasuring();
+        QVERIFY(!run.measuringEnds());
+        if (answering.contains("tester"))
+            run.testerLink.statusTaken(100);
+        if (answering.contains("bench"))
+            run.benchLink.statusTaken(100);
+        if (answering.contains("meter"))
+            run.meterLink.statusTaken(100);
+        QCOMPARE(run.measuringEnds(), ends);
     }
 
     void boxTextsFallBackToEnglish_data()

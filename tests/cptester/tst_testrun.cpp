@@ -41,9 +41,9 @@ const QString kPrintQuestion = QStringLiteral("Print result?");
 
 // The CP tester panel on its board, the pump turning, and the run's clock;
 // every wait lets the stand exchange as the polling would (at most 40 polls
-// a wait: the averages then hold only the newest readings), and the flow
-// meter report the flows it reported last (a test sets them with
-// set_fl1_flow and set_fl2_flow).
+// a wait: the averages then hold only the newest readings), the flow meter
+// report the flows it reported last (a test sets them with set_fl1_flow and
+// set_fl2_flow), and the bench report the speed it was given.
 struct Stand {
     Rig rig;
     std::unique_ptr<RunClock> clock;
@@ -74,7 +74,14 @@ struct Stand {
     void standFor(int ms)
     {
         exchanges(std::clamp(ms / 100, 1, 40));
+        partnersReport();
+    }
+
+    // The flow meter and the bench, as their polls tell the CP tester.
+    void partnersReport()
+    {
         meterReports();
+        panel().setpoint_rpm(child<QSpinBox>(panel(), "rpm")->value());
     }
 
     void meterReports()
@@ -561,11 +568,13 @@ private slots:
         s.button("pushButton_start_tp")->click();
         QVERIFY(s.clock->runUntilState(7));
         int measuringErrors = 0;
-        boxes().onShow = [&measuringErrors](const ShownBox& box) {
+        boxes().onShow = [&measuringErrors, &s](const ShownBox& box) {
             if (box.request.text != QLatin1String("Can't set lp1"))
                 return;
             ++measuringErrors;
             QTest::qWait(150);
+            // The boards answer meanwhile, as their polls would.
+            s.standFor(100);
         };
         QTRY_VERIFY_WITH_TIMEOUT(!p.isRunOn(), 15000);
         QVERIFY(measuringErrors >= 2);
@@ -1108,21 +1117,27 @@ private slots:
     // measured and kept, and the run ends with the report's question.
     void aPlanOfOneHundredFiftyStepsRunsToItsEnd()
     {
-        // The CP tester answers once and is not polled meanwhile, for
-        // speed: its link-check period outlasts the run. The flow meter
-        // reports at every tick.
+        // The CP tester answers once before each measuring tick and is not
+        // polled otherwise, for speed: its link-check period outlasts the
+        // run. The flow meter and the bench report at every tick.
         sharedDeviceConfig().connectCheckTimeout = 60000;
         Stand s;
         CPTester& p = s.panel();
         s.exchanges(1);
-        s.clock->standRuns = [&s](int) { s.meterReports(); };
+        s.clock->standRuns = [&s, &p](int) {
+            if (p.runState() == TestRun::Measuring)
+                s.exchanges(1);
+            s.partnersReport();
+        };
         p.takePlan(customPlan(150, 0, {{48, "0"}, {104, "0"}, {15, "0"}}), runfixtures::info());
         child<QCheckBox>(p, "checkBox_autotest")->setChecked(true);
         p.set_fl1_flow(QStringLiteral("10.8"));
         answerBoxes();
         s.button("pushButton_start_tp")->click();
+        // Each step of no time measures at its first tick and at the next,
+        // which finds the statuses its boards sent while it measured.
         const int ticks = s.clock->runToEnd();
-        QCOMPARE(ticks, 150 * 9);
+        QCOMPARE(ticks, 150 * 10);
         QCOMPARE(titles(), (QStringList{"Test start", "All steps completed", kPrintQuestion, "Printing cancel"}));
         QVERIFY(p.testRun().results.size() >= 150);
         for (int row : {0, 99, 100, 149}) {

@@ -36,6 +36,7 @@
 #include <QElapsedTimer>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -131,7 +132,8 @@ struct Desk {
 
     // `ms` of the stand: the bench and the flow meter poll once, the pump
     // turns as the bench's motor does, the CP tester polls every 100 ms (at
-    // most 40 times: its averages then hold only the newest readings).
+    // most 40 times: its averages then hold only the newest readings). A
+    // panel whose link is down does not poll, as its exchange timer stands.
     void pass(int ms)
     {
         if (whilePassing)
@@ -139,12 +141,15 @@ struct Desk {
         const int row = std::clamp(cp->testRun().runRow, 0, 2);
         stand->setInput(meter, "flow1", flows[row].flow1);
         stand->setInput(meter, "flow2", flows[row].flow2);
-        tnvd->RxTxHandler();
+        if (tnvd->exchangeTimer()->isActive())
+            tnvd->RxTxHandler();
         stand->setInput(tester, "rpm", stand->value(bench, "rpm").value_or(0));
-        cpfm->sendRequest();
-        if (cpfm->readStatus() == 1)
-            cpfm->refreshView(cpfm->dataValid);
-        for (int i = std::clamp(ms / 100, 1, 40); i > 0; --i)
+        if (cpfm->exchangeTimer()->isActive()) {
+            cpfm->sendRequest();
+            if (cpfm->readStatus() == 1)
+                cpfm->refreshView(cpfm->dataValid);
+        }
+        for (int i = std::clamp(ms / 100, 1, 40); i > 0 && cp->exchangeTimer()->isActive(); --i)
             pollCpTester();
     }
 
@@ -802,6 +807,150 @@ private slots:
         QCOMPARE(reports.size(), 1);
         QCOMPARE(benchDrive(reports.last().mid(3, 34)).toHex(' '), QByteArray(3, '\0').toHex(' '));
         QVERIFY(!desk.tnvd->connection()->isLinkOpen());
+    }
+
+    // The USB bench pulled out while a step measures: its panel finds no
+    // board at the reopening after its failed exchange, and the step ends
+    // at the run's next tick through the error box naming it. Plugged back
+    // in meanwhile, the bench gets the run's rest over its link opened once
+    // more; pulled out for good, a box says it may still be driving.
+    void aBenchPulledOutWhileMeasuringEndsTheStep_data()
+    {
+        QTest::addColumn<bool>("putBack");
+        QTest::newRow("put back a moment later") << true;
+        QTest::newRow("pulled out for good") << false;
+    }
+    void aBenchPulledOutWhileMeasuringEndsTheStep()
+    {
+        QFETCH(bool, putBack);
+        Desk desk;
+        QVERIFY2(desk.isValid(), qPrintable(desk.stand->errorString()));
+        CPTester& p = *desk.cp;
+        desk.answerThePrintQuestion(QMessageBox::No);
+        QVERIFY(desk.runIntoMeasuring({customStep("one", 1, 60, {{117, "PUMP3"}, {118, "R"}}),
+                                       customStep("two", 2, 60, {{117, "PUMP3"}, {118, "R"}, {7, "800"}})}));
+        verifyDriving(desk);
+
+        QVERIFY(desk.stand->pullOut(desk.bench, true));
+        desk.tnvd->RxTxHandler();
+        QVERIFY(!desk.tnvd->connection()->isLinkOpen());
+        QVERIFY(desk.tnvd->boardMayBeDriving());
+        if (putBack)
+            QVERIFY(desk.stand->pullOut(desk.bench, false));
+        const int reportsBefore = desk.stand->reports(desk.bench).size();
+
+        QVERIFY(desk.clock->next());
+        QVERIFY(!p.isRunOn());
+        QStringList errors;
+        for (const ShownBox& box : boxes().shown)
+            if (box.request.title == QLatin1String("Error"))
+                errors << box.request.text;
+        QCOMPARE(errors, QStringList{desk.pick(RunTexts::linkLostPrefix) + "TEST BENCH"});
+        QVERIFY(std::none_of(boxes().shown.begin(), boxes().shown.end(), [&](const ShownBox& box) {
+            return box.request.text == desk.pick(RunTexts::allStepsText);
+        }));
+        QCOMPARE(p.testRun().runRow, 0);
+
+        // Besides the error: "The last request did not reach TEST BENCH: it
+        // may still be driving ...", here in the window's Russian.
+        const auto toldNotReached = [&] {
+            return std::count_if(boxes().shown.begin(), boxes().shown.end(), [](const ShownBox& box) {
+                       return box.request.text.contains(QLatin1String("TEST BENCH"));
+                   }) > 1;
+        };
+        if (putBack) {
+            QTRY_VERIFY_WITH_TIMEOUT(!desk.tnvd->boardMayBeDriving(), 20000);
+            const QList<QByteArray> reports = desk.stand->reports(desk.bench);
+            QCOMPARE(reports.size(), reportsBefore + 1);
+            QCOMPARE(benchDrive(reports.last().mid(3, 34)).toHex(' '), QByteArray(3, '\0').toHex(' '));
+            QVERIFY(!toldNotReached());
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(toldNotReached(), 20000);
+            QVERIFY(desk.tnvd->boardMayBeDriving());
+            QCOMPARE(desk.stand->reports(desk.bench).size(), reportsBefore);
+        }
+        QVERIFY(!desk.tnvd->connection()->isLinkOpen());
+    }
+
+    // The USB CP tester pulled out for good in the last second of the HP
+    // wait, or while a step measures: the run's next tick ends the step
+    // through the error box naming it, however recent the last status it
+    // sent; nothing it sent before becomes the step's result, and the
+    // report carries the box's text, not "All steps completed".
+    void aTesterPulledOutEndsTheStep_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::newRow("in the HP wait") << int(TestRun::CheckHp);
+        QTest::newRow("while measuring") << int(TestRun::Measuring);
+    }
+    void aTesterPulledOutEndsTheStep()
+    {
+        QFETCH(int, state);
+        Desk desk;
+        QVERIFY2(desk.isValid(), qPrintable(desk.stand->errorString()));
+        CPTester& p = *desk.cp;
+        desk.answerThePrintQuestion(QMessageBox::Yes);
+        p.takePlan({customStep("short", 1, 2, {{117, "PUMP3"}, {118, "R"}})}, runfixtures::info());
+        desk.click("pushButton_start_tp");
+        QVERIFY(desk.clock->runUntilState(state));
+        if (state == TestRun::Measuring)
+            QVERIFY(desk.clock->next() && p.testRun().measuringStarted);
+
+        QVERIFY(desk.stand->pullOut(desk.tester, true));
+        p.RxTxHandler();
+        QVERIFY(!p.connection()->isLinkOpen());
+        QVERIFY(!p.isConnected());
+        QCOMPARE(child<QLabel>(p, "hp_pressure_in")->text(), CPTester::noReadingText);
+
+        QVERIFY(desk.clock->next());
+        QVERIFY(!p.isRunOn());
+        const QString error = desk.pick(RunTexts::linkLostPrefix) + QStringLiteral("CP TESTER");
+        QStringList errors;
+        for (const ShownBox& box : boxes().shown)
+            if (box.request.title == QLatin1String("Error"))
+                errors << box.request.text;
+        QCOMPARE(errors, QStringList{error});
+        QCOMPARE(p.testRun().results.at(0).hpResult, 0.0);
+        const QString pdf = desk.dir.filePath("testplan_result/testplan_result_11_02_2020_14_05_09.pdf");
+        QCOMPARE(openedFiles(), QStringList{pdf});
+        const QString text = reportchecks::layoutText(pdf);
+        QVERIFY2(reportchecks::hasText(text, error), qPrintable(text));
+        QVERIFY2(!reportchecks::hasText(text, desk.pick(RunTexts::allStepsText)), qPrintable(text));
+    }
+
+    // The flow meter's link lost while a step measures: its flows on the
+    // CP TESTER tab show as not current at once, the flow bars no verdict,
+    // and the run's next tick ends the step naming it.
+    void aLostFlowMetersFlowsAreNotCurrentOnTheRunsTab()
+    {
+        Desk desk;
+        QVERIFY2(desk.isValid(), qPrintable(desk.stand->errorString()));
+        CPTester& p = *desk.cp;
+        desk.answerThePrintQuestion(QMessageBox::No);
+        QVERIFY(desk.runIntoMeasuring(longStep()));
+        verifyDriving(desk);
+        const QString grey = runcheck::greyBarStyle("progressBar_flow1");
+        QCOMPARE(child<QLabel>(p, "fl1_flow_in")->text(), QStringLiteral("10.8"));
+        QVERIFY(child<QProgressBar>(p, "progressBar_flow1")->styleSheet() != grey);
+
+        QVERIFY(desk.stand->pullOut(desk.meter, true));
+        QVERIFY(QMetaObject::invokeMethod(desk.cpfm, "RxTxHandler", Qt::DirectConnection));
+        QVERIFY(!desk.cpfm->connection()->isLinkOpen());
+        for (const char* flow : {"fl1_flow_in", "fl2_flow_in", "fl1_middleflow_in", "fl2_middleflow_in"})
+            QCOMPARE(child<QLabel>(p, flow)->text(), CPTester::noReadingText);
+        QCOMPARE(child<QLabel>(*desk.cpfm, "fl1_flow_in")->text(), QStringLiteral("----"));
+        QCOMPARE(child<QProgressBar>(p, "progressBar_flow1")->styleSheet(), grey);
+        QCOMPARE(child<QProgressBar>(p, "progressBar_flow2")->styleSheet(),
+                 runcheck::greyBarStyle("progressBar_flow2"));
+
+        QVERIFY(desk.clock->next());
+        QVERIFY(!p.isRunOn());
+        QStringList errors;
+        for (const ShownBox& box : boxes().shown)
+            if (box.request.title == QLatin1String("Error"))
+                errors << box.request.text;
+        QCOMPARE(errors, QStringList{desk.pick(RunTexts::linkLostPrefix) + "FLOW METER"});
+        QCOMPARE(p.testRun().results.at(0).flow1Result, 10.8);
     }
 
     // A link-check period shorter than a board's own exchange period: a
