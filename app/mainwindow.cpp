@@ -5,11 +5,9 @@
 #include "app/settingsforall.h"
 
 #include "base/configfile.h"
-#include "base/inifile.h"
 #include "base/messagebox.h"
 #include "base/platform.h"
 #include "base/seams.h"
-#include "base/wholefile.h"
 #include "base/windowtexts.h"
 #include "base/textfile.h"
 #include "cpfm/cpfm.h"
@@ -187,12 +185,22 @@ void MainWindow::bringStandToRest()
         stillDriving << QStringLiteral("TEST BENCH");
     if (!cptester->sendLastRequest())
         stillDriving << QStringLiteral("CP TESTER");
-    if (stillDriving.isEmpty())
-        return;
-    const QString boards = stillDriving.join(QStringLiteral(", "));
+    if (!stillDriving.isEmpty())
+        tellNotAtRest(stillDriving.join(QStringLiteral(", ")));
+}
+
+void MainWindow::tellNotAtRest(const QString& boards)
+{
     logLine(QStringLiteral("[WARN] last request not answered, may still be driving: ") + boards);
     msg::warning(nullptr, kTexts.standNotAtRestTitle.pick(m_language),
                  kTexts.standNotAtRest.pick(m_language).arg(boards));
+}
+
+void MainWindow::tellStopNotReached(const QString& board)
+{
+    // The program's end tries once more and names what it could not reach.
+    if (!m_standAtRest)
+        tellNotAtRest(board);
 }
 
 void MainWindow::endWithoutDestructor()
@@ -473,23 +481,13 @@ void MainWindow::switchLanguage(int language)
 }
 
 // Before anything reads "./config.ini": a file the panels' saves would turn
-// into one no later start reads is kept aside whole, the operator told once,
-// and a fresh file (every setting at its default) put in its place, so the
-// readers find a file and the saves of this session a file to write into.
+// into one no later start reads is kept aside whole and a fresh file (every
+// setting at its default) put in its place, so the readers find a file and
+// the saves of this session a file to write into; the operator is told once
+// what came of it.
 void MainWindow::keepUnreadableConfigAside()
 {
-    const QString path = appPath(QStringLiteral("config.ini"));
-    const IniKeptAside aside = keepAsideIfNotRewritable(path);
-    if (!aside.needed)
-        return;
-    tellConfigKeptAside(path, aside, m_language);
-    if (!aside.kept)
-        return;
-    QString reason;
-    if (!writeWholeFile(path, QByteArray(), &reason)) {
-        logLine(QStringLiteral("[Warn] ") + path + QStringLiteral(" not written: ") + reason);
-        tellConfigNotWritten(path, reason);
-    }
+    replaceUnrewritableConfig(appPath(QStringLiteral("config.ini")), m_language);
 }
 
 void MainWindow::createPanels()
@@ -501,6 +499,13 @@ void MainWindow::createPanels()
     cpfm = new CPFm(nullptr);
     cptester = new CPTester(nullptr);
     cptester->setFlowMeterExchangePeriod(CPFm::exchangePeriodMs);
+    cptester->setBenchExchangePeriod(sharedDeviceConfig().sendTimeout);
+    // A stop (of a run, or by hand) that could not reach a board left
+    // driving over a link that went down says so then, not only at the end.
+    connect(tnvd, &DevicePanel::lastRequestUnanswered, this,
+            [this] { tellStopNotReached(QStringLiteral("TEST BENCH")); });
+    connect(cptester, &DevicePanel::lastRequestUnanswered, this,
+            [this] { tellStopNotReached(QStringLiteral("CP TESTER")); });
     for (QWidget* panel : {static_cast<QWidget*>(tnvd), static_cast<QWidget*>(cpfm), static_cast<QWidget*>(cptester)})
         pinInheritedFonts(panel, font());
 }

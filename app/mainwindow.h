@@ -96,6 +96,12 @@ private:
     // every panel's settings group saved as the destructor has them saved.
     void endWithoutDestructor();
     void savePanelSettings();
+    // The box (the log line while nobody is at the screen) naming the
+    // boards a last request did not reach: they may still be driving.
+    void tellNotAtRest(const QString& boards);
+    // The same for a board a stop could not reach, unless the program's
+    // end is under way (it names the boards itself).
+    void tellStopNotReached(const QString& board);
     void createActions();
     void createMenus();
     bool saveAs();

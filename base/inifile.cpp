@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QTemporaryFile>
+#include <QTextCodec>
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -181,12 +182,24 @@ Rewrite rewrite(const QByteArray& original, const QString& group, const IniValue
     return {Rewrite::Made, *whole, QString()};
 }
 
-// Whether a file holding `text` is read, and read again once rewritten.
-// When the rewrite cannot be tried, or comes out cut short, the file counts
-// as rewritable: the save that follows tries again and says why it failed.
+// Whether every byte of `text` is part of UTF-8 text. QSettings reads the
+// file as UTF-8 and writes back what it read: any other byte (a name saved
+// in Windows-1251 by an older editor) comes back as U+FFFD, the byte itself
+// gone.
+bool isUtf8(const QByteArray& text)
+{
+    QTextCodec::ConverterState state;
+    QTextCodec::codecForName("UTF-8")->toUnicode(text.constData(), text.size(), &state);
+    return state.invalidChars == 0 && state.remainingChars == 0;
+}
+
+// Whether a file holding `text` is read, and read again once rewritten, as
+// it was written. When the rewrite cannot be tried, or comes out cut short,
+// the file counts as rewritable: the save that follows tries again and says
+// why it failed.
 bool textRewritable(const QByteArray& text)
 {
-    if (mayHoldStoredObject(text))
+    if (mayHoldStoredObject(text) || !isUtf8(text))
         return false;
     const Rewrite rewritten = rewrite(text, QString(), {});
     return rewritten.outcome != Rewrite::Made || !mayHoldStoredObject(rewritten.text);
@@ -271,6 +284,39 @@ bool putBack(const QString& path, const IniKeptAside& aside)
     return QFile::rename(aside.asidePath, path);
 }
 
+QSettings::Status failed(const QString& path, QSettings::Status status, const QString& reason, IniSaveReport& out)
+{
+    warn(path + QStringLiteral(" not written: ") + reason);
+    out.reason = reason;
+    return status;
+}
+
+// Puts `text` in place of the file at `path`, whole, keeping the file there
+// aside first when `asideFirst`. The text is written out in full before the
+// old file is touched, and the old file goes aside only then: a full disk,
+// or a file or folder that takes no writing (a read-only mount), leaves it
+// where and as it was, with nothing kept aside.
+QSettings::Status replaceWith(const QString& path, const QByteArray& text, bool asideFirst, IniSaveReport& out)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !writeAndFlush(file, text))
+        return failed(path, QSettings::AccessError, file.errorString(), out);
+    if (asideFirst) {
+        out.keptAside = keepAside(path);
+        if (!out.keptAside.kept)
+            return failed(path, QSettings::AccessError,
+                          QStringLiteral("it could not be kept as ") + out.keptAside.asidePath
+                              + QStringLiteral(": ") + out.keptAside.reason,
+                          out);
+    }
+    if (!file.commit()) {
+        if (out.keptAside.kept && putBack(path, out.keptAside))
+            out.keptAside = IniKeptAside();
+        return failed(path, QSettings::AccessError, file.errorString(), out);
+    }
+    return QSettings::NoError;
+}
+
 } // namespace
 
 bool iniFileReadable(const QSettings& ini)
@@ -315,9 +361,7 @@ QSettings::Status saveIniGroup(const QString& path, const QString& group, const 
     IniSaveReport& out = report ? *report : unused;
     out = IniSaveReport();
     const auto fail = [&](QSettings::Status status, const QString& reason) {
-        warn(path + QStringLiteral(" not written: ") + reason);
-        out.reason = reason;
-        return status;
+        return failed(path, status, reason, out);
     };
 
     const QFileInfo info(path);
@@ -343,21 +387,13 @@ QSettings::Status saveIniGroup(const QString& path, const QString& group, const 
     if (status != QSettings::NoError)
         return fail(status, reason);
 
-    // Written out in full before the old file is touched, so a full disk
-    // leaves it where and as it was.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !writeAndFlush(file, text))
-        return fail(QSettings::AccessError, file.errorString());
-    if (asideFirst) {
-        out.keptAside = keepAside(path);
-        if (!out.keptAside.kept)
-            return fail(QSettings::AccessError, QStringLiteral("it could not be kept as ") + out.keptAside.asidePath
-                                                    + QStringLiteral(": ") + out.keptAside.reason);
-    }
-    if (!file.commit()) {
-        if (out.keptAside.kept && putBack(path, out.keptAside))
-            out.keptAside = IniKeptAside();
-        return fail(QSettings::AccessError, file.errorString());
-    }
-    return QSettings::NoError;
+    return replaceWith(path, text, asideFirst, out);
+}
+
+QSettings::Status replaceWithFreshFile(const QString& path, IniSaveReport* report)
+{
+    IniSaveReport unused;
+    IniSaveReport& out = report ? *report : unused;
+    out = IniSaveReport();
+    return replaceWith(path, QByteArray(), true, out);
 }

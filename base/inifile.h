@@ -17,7 +17,10 @@
 // key as "@Invalid()". Such a file would pass the check once and, rewritten
 // by the first save, fail it at every later start. So a save writes only a
 // result that passes the check, and a file whose rewrite would not is kept
-// aside under another name instead of being written over or refused.
+// aside under another name instead of being written over or refused. So is
+// a file that is not UTF-8 text throughout: QSettings reads every other
+// byte as U+FFFD and writes that back, so the owner's bytes (a name an
+// older editor saved in Windows-1251) would be gone after the first save.
 
 #include <QSettings>
 #include <QString>
@@ -32,8 +35,9 @@
 bool iniFileReadable(const QSettings& ini);
 
 // Whether the INI file at `path` is one Korvane reads and, rewritten by a
-// save, reads again: it passes the check above and so does the text
-// QSettings would write back for it. A file that is not there is.
+// save, reads again as it was written: it is UTF-8 text, it passes the check
+// above and so does the text QSettings would write back for it. A file that
+// is not there is.
 bool iniFileRewritable(const QString& path);
 
 // What became of an INI file Korvane would not rewrite.
@@ -86,3 +90,13 @@ struct IniSaveReport {
 // it was; the log names it and the reason, which `report` also gets.
 QSettings::Status saveIniGroup(const QString& path, const QString& group, const IniValues& values,
                                IniSaveReport* report = nullptr);
+
+// Puts an empty file in place of the one at `path`, which is kept aside
+// (keepAsideIfNotRewritable's way) only once the empty file is ready to take
+// its place: a file that cannot be written there (a read-only mount, a
+// full disk) leaves the one there as it was, with nothing kept aside, and
+// the reason in `report`. Returns NoError when the empty file is in place,
+// else AccessError; `report->keptAside` says what became of the old text
+// (kept, and not put back, only when the empty file then failed to take
+// its place and the old file could not be returned to it).
+QSettings::Status replaceWithFreshFile(const QString& path, IniSaveReport* report = nullptr);

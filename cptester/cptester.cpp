@@ -273,6 +273,10 @@ void CPTester::RxTxHandler()
             throw;
         }
     });
+    // A USB link whose transfer failed is lost as a serial port that went
+    // away is: polling a dead handle would never reach the board again,
+    // also once it is back.
+    serialLinkLost();
 }
 
 void CPTester::exchange()
@@ -317,6 +321,13 @@ void CPTester::fetchGraphPage()
     const uint8_t* data = nullptr;
     uint16_t count = 0;
     link->receive(data, count);
+    // A failed transfer brought no page, only the zeros it left: the curve
+    // under way is dropped, and the next one begins anew.
+    if (link->isLinkLost()) {
+        logLine(QStringLiteral("graph_error  BBBBBB"));
+        m_graphMode = 1;
+        return;
+    }
     // Read out of the link's buffer before the dialog runs any code.
     const CPTesterGraph::Page got = CPTesterGraph::readPage(data, count, serial);
     if (!data || count < CPTesterGraph::completePageBytes)
@@ -495,6 +506,8 @@ void CPTester::setRpm(int rpm)
 
 void CPTester::setpoint_rpm(int rpm)
 {
+    // The bench sends its speed with every status that passed its checks.
+    m_run.benchLink.statusTaken(m_linkClock.elapsed());
     // The direction may change only while the motor stands.
     ui->toolButton_Direct->setEnabled(rpm <= 1);
     m_graphRpm = rpm;
@@ -658,7 +671,7 @@ void CPTester::onLinkLost()
     // needle, a reading of 0 would read as a rail without pressure.
     for (QLabel* reading : {ui->label_rp2, ui->hp_skvaj_in, ui->lp1_current_in, ui->lp1_skvaj_in, ui->lp2_current_in,
                             ui->lp2_skvaj_in, ui->hp_pressure_in})
-        reading->setText(QStringLiteral("---"));
+        reading->setText(noReadingText);
 }
 
 void CPTester::onDisconnectTimeout()
@@ -680,19 +693,66 @@ void CPTester::onPartnerDisconnectRequest()
     connectionToggled(false);
 }
 
+namespace {
+
+// Whether a partner's code says its link is down (closed, or still not
+// connected) or up again; nothing for a code that tells neither.
+std::optional<bool> partnerLinkDown(int code)
+{
+    if (code == LinkCode::Connected)
+        return false;
+    if (code == LinkCode::NotConnected || code == LinkCode::Disconnecting)
+        return true;
+    return std::nullopt;
+}
+
+} // namespace
+
 void CPTester::tnvd_con_state(int code)
 {
+    // What the bench's panel shows of its link, for the run's checks; its
+    // readings here are not current while it is down.
+    if (const std::optional<bool> down = partnerLinkDown(code)) {
+        m_run.benchLink.setLinkShownLost(*down);
+        if (*down)
+            showNoBenchReadings();
+    }
     handlePartnerCode(partnerButton2(), code, LinkCode::Partner3On, LinkCode::Partner3Off);
 }
 
 void CPTester::cpfm_con_state(int code)
 {
-    // What the flow meter's panel shows of its link, for the run's checks.
-    if (code == LinkCode::Connected)
-        m_run.meterLink.setLinkShownLost(false);
-    else if (code == LinkCode::NotConnected || code == LinkCode::Disconnecting)
-        m_run.meterLink.setLinkShownLost(true);
+    // What the flow meter's panel shows of its link, for the run's checks;
+    // its flows here are not current while it is down.
+    if (const std::optional<bool> down = partnerLinkDown(code)) {
+        m_run.meterLink.setLinkShownLost(*down);
+        if (*down)
+            showNoFlowReadings();
+    }
     handlePartnerCode(partnerButton3(), code, LinkCode::Partner3On, LinkCode::Partner3Off);
+}
+
+// The readings' own text for "nothing to show", until the board's next
+// status brings them again.
+void CPTester::showNoFlowReadings()
+{
+    for (QLabel* flow : {ui->fl1_flow_in, ui->fl2_flow_in, ui->fl1_middleflow_in, ui->fl2_middleflow_in})
+        flow->setText(noReadingText);
+    // A bar shows no flow and no verdict without a current one.
+    for (QProgressBar* bar : {ui->progressBar_flow1, ui->progressBar_flow2}) {
+        bar->reset();
+        bar->setStyleSheet(runcheck::greyBarStyle(bar->objectName()));
+    }
+}
+
+void CPTester::showNoBenchReadings()
+{
+    for (QLabel* reading : {ui->label_rpms, ui->label_temperat_2, ui->label_t_temp1, ui->label_t_temp2,
+                            ui->label_t_press1, ui->label_t_press2, ui->label_tank_empty})
+        reading->setText(noReadingText);
+    ui->label_tank_empty->setStyleSheet(kTankGreyStyle);
+    ui->label_tank_heat->hide();
+    ui->label_tank_cold->hide();
 }
 
 // ---- calibration and display settings --------------------------------------

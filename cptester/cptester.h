@@ -60,9 +60,15 @@ public:
     void setLanguage(int language);
     int languageCode() const { return language; }
 
-    // The flow meter panel's exchange period: a run gives the meter a few
-    // of its exchanges to answer before it counts as lost.
+    // The flow meter panel's and the bench panel's exchange periods: a run
+    // gives each board a few of its exchanges to answer before it counts
+    // as lost.
     void setFlowMeterExchangePeriod(int ms) { m_run.meterLink.setExchangePeriod(ms); }
+    void setBenchExchangePeriod(int ms) { m_run.benchLink.setExchangePeriod(ms); }
+
+    // What a reading that is not current shows, here and for the partners'
+    // readings on this tab.
+    static inline const QString noReadingText = QStringLiteral("---");
 
     void setTnvdButtonVisible(bool visible);
     void setCpFmButtonVisible(bool visible);
@@ -339,10 +345,17 @@ private:
     void applyPlanModes();
     void markStepRow(int row);
     void showFlowLimits();
-    void showFlowBar(int channel, double value, double max, double min);
+    // A flow without a current reading leaves the bar grey.
+    void showFlowBar(int channel, std::optional<double> value, double max, double min);
     void greyFlowBars();
     void flowBarStep();
+    // The flow the meter last sent for `channel`, or nothing while its
+    // label shows no current reading; flowReading gives 0 for nothing.
+    std::optional<double> currentFlow(int channel) const;
     double flowReading(int channel) const;
+    // The partners' readings shown here are not current: their link is down.
+    void showNoFlowReadings();
+    void showNoBenchReadings();
     void setStateLabel(int state);
     // The state's wait and countdown, and the state that follows it.
     void finishState(int state);

@@ -56,7 +56,8 @@ bool takeStepSetPoint(const LpControls& lp, double current, int duty)
     // A step carries either a current or a duty (the duty rules of a plan
     // clear the current), so which is tried first makes no difference.
     if (current != 0) {
-        const int hundredths = withinRange(lp.currentOut, cutTowardsZero(current * 100));
+        // The hundredths of the decimal the plan holds: 0.29 A goes out as 29.
+        const int hundredths = withinRange(lp.currentOut, cutDecimal(current, 2));
         lp.requestCurrent = uint16_t(hundredths);
         lp.currentLcd->display(hundredths / 100.0);
         lp.currentOut->setValue(hundredths);

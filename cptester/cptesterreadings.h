@@ -16,6 +16,8 @@ QString lpDutyText(uint16_t duty);
 // An LP current in amperes, to the board's resolution of 0.01 A without
 // trailing zeros: 12.4 shows "12.4", 1.257 shows "1.26", 3 shows "3".
 QString lpCurrentText(double amps);
+// The hundredths of an ampere that text shows: 1.257 gives 126.
+int lpCurrentHundredths(double amps);
 // An LP current word (0.01 A) in amperes.
 inline double lpCurrentAmps(uint16_t hundredths)
 {

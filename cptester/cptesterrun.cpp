@@ -519,8 +519,8 @@ void CPTester::measure()
         setStateLabel(TestRun::Measuring);
     }
     const TestStep& step = m_run.step;
-    const double flow1 = flowReading(1);
-    const double flow2 = flowReading(2);
+    const std::optional<double> flow1 = currentFlow(1);
+    const std::optional<double> flow2 = currentFlow(2);
     m_run.record(m_measuredHp, flow1, flow2);
     if (step.flow1Min != 0 || step.flow1Max != 0)
         showFlowBar(1, flow1, step.flow1Max, step.flow1Min);
@@ -612,10 +612,15 @@ void CPTester::showFlowLimits()
     ui->fl2_middleflow_in_2->setText(flow2.maxText);
 }
 
-void CPTester::showFlowBar(int channel, double value, double max, double min)
+void CPTester::showFlowBar(int channel, std::optional<double> value, double max, double min)
 {
     QProgressBar* bar = channel == 1 ? ui->progressBar_flow1 : ui->progressBar_flow2;
-    const runcheck::FlowBar look = runcheck::flowBar(bar->objectName(), value, max, min);
+    // No current flow, no verdict: the bar stays grey.
+    if (!value) {
+        bar->setStyleSheet(runcheck::greyBarStyle(bar->objectName()));
+        return;
+    }
+    const runcheck::FlowBar look = runcheck::flowBar(bar->objectName(), *value, max, min);
     bar->setStyleSheet(look.styleSheet);
     bar->setMaximum(look.maximum);
     bar->setMinimum(look.minimum);
@@ -632,14 +637,21 @@ void CPTester::flowBarStep()
 {
     const TestStep& step = m_run.step;
     if (step.flow1Min != 0 && step.flow1Max != 0)
-        showFlowBar(1, flowReading(1), step.flow1Max, step.flow1Min);
+        showFlowBar(1, currentFlow(1), step.flow1Max, step.flow1Min);
     if (step.flow2Min != 0 && step.flow2Max != 0)
-        showFlowBar(2, flowReading(2), step.flow2Max, step.flow2Min);
+        showFlowBar(2, currentFlow(2), step.flow2Max, step.flow2Min);
 }
 
 double CPTester::flowReading(int channel) const
 {
-    return (channel == 1 ? ui->fl1_flow_in : ui->fl2_flow_in)->text().toDouble();
+    return currentFlow(channel).value_or(0);
+}
+
+std::optional<double> CPTester::currentFlow(int channel) const
+{
+    bool current = false;
+    const double flow = (channel == 1 ? ui->fl1_flow_in : ui->fl2_flow_in)->text().toDouble(&current);
+    return current ? std::optional<double>(flow) : std::nullopt;
 }
 
 // ---- the report ----------------------------------------------------------------------

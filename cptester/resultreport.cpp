@@ -147,24 +147,34 @@ private:
         m_painter.drawText(place, Qt::AlignLeft, mark.text);
     }
 
-    void stepBlock(int index, int y, const TestStep& step)
+    // `step`: the step's set points, or nothing when the step cannot be
+    // read (it then prints none).
+    void stepBlock(int index, int y, const TestStep* step)
     {
         m_painter.setPen(m_defaultPen);
         m_painter.setFont(arial(8));
         // The set-point line is longer than its column; it wraps, so the LP
         // currents and the temperature at its end are printed too.
-        m_painter.drawText(QRect(210, y, 400, kBlockHeight), Qt::AlignLeft | Qt::TextWordWrap, stepDataText(step));
+        if (step)
+            m_painter.drawText(QRect(210, y, 400, kBlockHeight), Qt::AlignLeft | Qt::TextWordWrap,
+                               stepDataText(*step));
         m_painter.setFont(arial(10));
         m_painter.drawText(QRect(10, y, 200, kBlockHeight), Qt::AlignCenter,
                            stepField(m_data.steps.at(index), PlanField::stepName));
         const StepResult measured = m_data.results.at(index);
         m_painter.setFont(arial(8));
-        flowResult(QRect(610, y, 150, 65),
-                   flowResultMark(1, measured.flow1Result, step.flow1Min, step.flow1Max, measured.flow1Checked));
-        flowResult(QRect(610, y + 65, 150, 65),
-                   flowResultMark(2, measured.flow2Result, step.flow2Min, step.flow2Max, measured.flow2Checked));
-        m_painter.setPen(m_defaultPen);
-        m_painter.drawText(QRect(610, y + 95, 150, 65), Qt::AlignLeft, hpResultText(measured.hpResult));
+        if (step && measured.measured) {
+            flowResult(QRect(610, y, 150, 65),
+                       flowResultMark(1, measured.flow1Result, step->flow1Min, step->flow1Max, measured.flow1Checked));
+            flowResult(QRect(610, y + 65, 150, 65),
+                       flowResultMark(2, measured.flow2Result, step->flow2Min, step->flow2Max, measured.flow2Checked));
+            m_painter.setPen(m_defaultPen);
+            m_painter.drawText(QRect(610, y + 95, 150, 65), Qt::AlignLeft, hpResultText(measured.hpResult));
+        } else {
+            // No reading and no mark: whatever an earlier run read is not
+            // this run's.
+            m_painter.drawText(QRect(610, y, 150, 65), Qt::AlignLeft, notMeasuredText(m_data.language));
+        }
         m_painter.setPen(m_borderPen);
         m_painter.drawRect(QRect(0, y, 750, kBlockHeight));
         m_painter.drawRect(QRect(0, y, 200, kBlockHeight));
@@ -175,10 +185,10 @@ private:
     {
         const QVector<ReportPlace> places = stepBlockPlaces(m_data.steps.size());
         for (int i = 0; i < places.size(); ++i) {
-            loadStep(current, m_data.steps, i, m_data.info);
+            const bool readable = loadStep(current, m_data.steps, i, m_data.info);
             if (places.at(i).newPage)
                 newPage();
-            stepBlock(i, places.at(i).y, current);
+            stepBlock(i, places.at(i).y, readable ? &current : nullptr);
         }
     }
 
@@ -286,7 +296,7 @@ QString stepDataText(const TestStep& step)
 FlowMark flowResultMark(int channel, double value, double min, double max, bool checked)
 {
     const QString name = QStringLiteral("Flow%1").arg(channel);
-    const bool within = min < value && value < max;
+    const bool within = runcheck::flowWithinLimits(value, min, max);
     FlowMark mark;
     mark.colour = within ? QColor(Qt::green) : QColor(Qt::red);
     QString line;
@@ -302,6 +312,12 @@ FlowMark flowResultMark(int channel, double value, double min, double max, bool 
     const QString br = QStringLiteral("<br>");
     mark.text = channel == 1 ? appendedParagraphsText({QString(), br, line, br}) : appendedParagraphsText({line, br});
     return mark;
+}
+
+QString notMeasuredText(int language)
+{
+    return appendedParagraphsText({QString(), QStringLiteral("<br>"), RunTexts::notMeasured.pick(language),
+                                   QStringLiteral("<br>")});
 }
 
 QString hpResultText(double hpResult)

@@ -43,8 +43,8 @@ struct ReportPainting {
 
 // Draws the whole report onto `device`. Each step is made current in turn
 // through loadStep, as the run makes it, so `current` holds the last step's
-// values afterwards and a step that cannot be loaded prints the values
-// before it.
+// values afterwards. A step that cannot be loaded prints no set points, and
+// a step the run did not measure prints no readings and no marks.
 ReportPainting drawReport(QPagedPaintDevice& device, const ReportData& data, TestStep& current);
 
 // Where a step's block, or the curve, goes.
@@ -71,6 +71,9 @@ struct FlowMark {
 FlowMark flowResultMark(int channel, double value, double min, double max, bool checked);
 // "HP" and the rail pressure.
 QString hpResultText(double hpResult);
+// In place of the readings of a step the run did not measure, where the
+// flow 1 line stands.
+QString notMeasuredText(int language);
 
 // The three paragraphs the report appends to the panel's protocol text: the
 // heading, the temperature, and a line end.

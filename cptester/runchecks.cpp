@@ -1,8 +1,10 @@
 #include "cptester/runchecks.h"
 
+#include "cptester/cptesterreadings.h"
 #include "cptester/runtexts.h"
 #include "cptester/teststep.h"
 
+#include <QtGlobal>
 #include <cmath>
 
 namespace runcheck {
@@ -26,12 +28,17 @@ Tolerances tolerancesAtStart(const TestPlanInfo& info)
 
 bool hpOutOfTolerance(int measured, int set, int percent)
 {
-    return std::abs(double(measured) - double(set)) > set / 100.0 * percent;
+    // |measured - set| > set * percent / 100, multiplied out: no binary
+    // remainder on either side (50 % of 230 is 115, not 114.99999999999999).
+    const qint64 off = std::abs(qint64(measured) - qint64(set));
+    return off * 100 > qint64(set) * percent;
 }
 
 bool lpOutOfTolerance(double set, double measured, double tolerance)
 {
-    return std::abs(set - measured) > tolerance;
+    const qint64 setHundredths = cutDecimal(set, 2);
+    const qint64 measuredHundredths = CPTesterReadings::lpCurrentHundredths(measured);
+    return std::abs(setHundredths - measuredHundredths) > cutDecimal(tolerance, 2);
 }
 
 QString errorPrefix(int language)
@@ -67,9 +74,21 @@ QString linkLostError(int language, const QString& boardName)
     return RunTexts::linkLostPrefix.pick(language) + boardName;
 }
 
+double asPrinted(double value)
+{
+    return sixDigits(value).toDouble();
+}
+
+bool flowWithinLimits(double value, double min, double max)
+{
+    const double printed = asPrinted(value);
+    return asPrinted(min) < printed && printed < asPrinted(max);
+}
+
 QString limitColour(double value, double max, double min)
 {
-    if (min <= value && value <= max)
+    const double printed = asPrinted(value);
+    if (asPrinted(min) <= printed && printed <= asPrinted(max))
         return QStringLiteral("rgb(10, 251, 10)");
     return QStringLiteral("rgb(251, 10, 10)");
 }
@@ -88,9 +107,9 @@ FlowBar flowBar(const QString& objectName, double value, double max, double min)
 {
     FlowBar bar;
     bar.styleSheet = barStyle(objectName, limitColour(value, max, min));
-    bar.maximum = cutTowardsZero(max * 100);
-    bar.minimum = cutTowardsZero(min * 100);
-    bar.value = cutTowardsZero(value * 100);
+    bar.maximum = cutDecimal(asPrinted(max), 2);
+    bar.minimum = cutDecimal(asPrinted(min), 2);
+    bar.value = cutDecimal(asPrinted(value), 2);
     return bar;
 }
 

@@ -23,11 +23,14 @@ Tolerances tolerancesAtStart(const TestPlanInfo& info);
 constexpr double kLp2MeasuringTolerance = 0.1;   // A
 
 // True when the rail pressure `measured` (bar) misses the set point `set`
-// (bar) by more than `percent` of it, in real arithmetic: 1100 against 1000
-// at 10 % passes, 1101 fails.
+// (bar) by more than `percent` of it, exactly, in whole numbers: 1100
+// against 1000 at 10 % passes, 1101 fails; 115 off 230 at 50 % passes.
 bool hpOutOfTolerance(int measured, int set, int percent);
 
-// True when an LP current `measured` misses `set` by more than `tolerance`.
+// True when an LP current `measured` misses `set` by more than `tolerance`,
+// all in amperes and compared in the board's hundredths of an ampere: the
+// set point as it went to the board (cut), the measured current as the
+// panel shows it (rounded), so one reading gets one verdict on either link.
 bool lpOutOfTolerance(double set, double measured, double tolerance);
 
 // "Can't set " in the panel's language; English for a code without texts.
@@ -44,11 +47,22 @@ QString measuringError(int language, const QString& what);
 // "FLOW METER").
 QString linkLostError(int language, const QString& boardName);
 
+// A flow or a flow limit as the report and the limit labels print it (six
+// significant digits): what a flow is held against. A limit's arithmetic
+// leaves a binary remainder (12.35 - 0.05 is 12.299999999999999); printed,
+// it is the limit the plan means.
+double asPrinted(double value);
+
+// The report's verdict on a flow: within its limits, both excluded, as
+// printed: a reading printed as a limit lies on it and fails.
+bool flowWithinLimits(double value, double min, double max);
+
 // The style-sheet colour of a flow: green within [min, max] (both
-// included), red outside.
+// included), red outside, as printed.
 QString limitColour(double value, double max, double min);
 
-// A flow bar works in hundredths of the flow unit.
+// A flow bar works in hundredths of the flow unit, cut from the printed
+// values.
 struct FlowBar {
     QString styleSheet;
     int maximum = 0;

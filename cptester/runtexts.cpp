@@ -45,6 +45,7 @@ const PlanText notOpenedText{"No program could be started to open the report. Th
 const PlanText pumpInfo{"Pump info", "Информация о насосе", "Informazioni sulla pompa"};
 const PlanText clientProfile{"Client profile", "Информация о клиенте", "Profilo cliente"};
 const PlanText result{"Result", "Результат", "Risultato"};
+const PlanText notMeasured{"Not measured", "Не измерено", "Non misurato"};
 const PlanText temperatureHeading{"<b>Current temperature</b> &nbsp;", "<b>Текущая Температура</b> &nbsp;",
                                   "<b>Temperatura\n attuale</b> &nbsp;"};
 
@@ -79,6 +80,59 @@ QString unloadableStep(int language, int stepNumber, const QString& name, int fi
         return shortSummary.pick(language).arg(number, name);
     return shortStep.pick(language).arg(number, name, QString::number(fields),
                                         QString::number(PlanField::editorFieldCount));
+}
+
+namespace {
+// A set point's name, as the refusal's sentence takes it, and its unit.
+struct SetPointWords {
+    PlanText name;
+    PlanText unit;
+};
+
+SetPointWords setPointWords(SetPoint setPoint)
+{
+    static const PlanText rpm{"rev/min", "об/мин", "giri/min"};
+    static const PlanText hertz{"Hz", "Гц", "Hz"};
+    static const PlanText amperes{"A", "А", "A"};
+    static const PlanText percent{"%", "%", "%"};
+    static const PlanText megapascals{"MPa", "МПа", "MPa"};
+    static const PlanText kilopascals{"kPa", "кПа", "kPa"};
+    switch (setPoint) {
+    case SetPoint::Speed:
+        return {{"speed", "скорость", "la velocità"}, rpm};
+    case SetPoint::Lp1Frequency:
+        return {{"LP1 PWM frequency", "частота ШИМ LP1", "la frequenza PWM di LP1"}, hertz};
+    case SetPoint::Lp1Current:
+        return {{"LP1 current", "ток LP1", "la corrente di LP1"}, amperes};
+    case SetPoint::Lp1Duty:
+        return {{"LP1 duty", "скважность LP1", "il duty di LP1"}, percent};
+    case SetPoint::Lp2Current:
+        return {{"LP2 current", "ток LP2", "la corrente di LP2"}, amperes};
+    case SetPoint::Lp2Duty:
+        return {{"LP2 duty", "скважность LP2", "il duty di LP2"}, percent};
+    case SetPoint::HighPressure:
+        return {{"HP pressure", "давление HP", "la pressione HP"}, megapascals};
+    case SetPoint::SwapPressure:
+        return {{"swap pressure", "давление swap", "la pressione swap"}, kilopascals};
+    case SetPoint::ReversePressure:
+        return {{"reverse pressure", "обратное давление", "la pressione inversa"}, kilopascals};
+    }
+    return {{"set point", "уставка", "il valore"}, {"", "", ""}};
+}
+} // namespace
+
+QString beyondStandStep(int language, int stepNumber, const QString& name, const SetPointBeyondStand& setPoint)
+{
+    static const PlanText text{
+        "Step %1 (%2) cannot run as planned: its %3 of %4 %5 lies outside what the stand takes (%6 to %7 %5).",
+        "Этап %1 (%2) не может быть выполнен по плану: %3 %4 %5 вне пределов, которые принимает стенд "
+        "(от %6 до %7 %5).",
+        "Il passo %1 (%2) non può essere eseguito come previsto: %3 di %4 %5 è fuori dai limiti del banco "
+        "(da %6 a %7 %5)."};
+    const SetPointWords words = setPointWords(setPoint.setPoint);
+    // One pass over the text: a step name holding "%3" stays as it is.
+    return text.pick(language).arg(QString::number(stepNumber), name, words.name.pick(language), setPoint.planned,
+                                   words.unit.pick(language), setPoint.lowest, setPoint.highest);
 }
 
 std::optional<QString> stateLabel(int state, int language, const TestStep& step)

@@ -10,6 +10,7 @@
 #include <QString>
 #include <optional>
 
+struct SetPointBeyondStand;
 struct TestStep;
 
 namespace RunTexts {
@@ -44,11 +45,15 @@ extern const PlanText notOpenedText;       // the report's full path follows
 extern const PlanText pumpInfo;
 extern const PlanText clientProfile;
 extern const PlanText result;
+extern const PlanText notMeasured;         // a step block without this run's readings
 extern const PlanText temperatureHeading;  // HTML, for the protocol text
 
 // Why step `stepNumber` (from 1), named `name`, cannot run: it holds only
 // `fields` fields, or the plan's summary lacks the test type.
 QString unloadableStep(int language, int stepNumber, const QString& name, int fields, bool summaryTooShort);
+// Why step `stepNumber` (from 1), named `name`, cannot run as planned: one
+// of its set points lies outside what the stand takes.
+QString beyondStandStep(int language, int stepNumber, const QString& name, const SetPointBeyondStand& setPoint);
 
 // What the run's label shows while state `state` (1 to 8) of a step runs;
 // state 3 names `step`'s LP1 frequency and duty, state 7 its step time.

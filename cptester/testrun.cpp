@@ -32,7 +32,7 @@ void TestRun::openPlan(const TestPlanSteps& steps, const TestPlanInfo& info)
     m_steps = steps;
     m_info = info;
     sortSteps(m_steps);
-    results.fitPlan(m_steps.size());
+    results.startOver(m_steps.size());
 }
 
 void TestRun::closePlan()
@@ -55,7 +55,7 @@ bool TestRun::prepare(int row)
 {
     runRow = row;
     tolerances = runcheck::tolerancesAtStart(m_info);
-    return loadStep(step, m_steps, runRow, m_info);
+    return loadRunnable(runRow);
 }
 
 void TestRun::begin()
@@ -63,6 +63,7 @@ void TestRun::begin()
     runState = Prepare;
     countdown = 0;
     measuringStarted = false;
+    results.startOver(stepCount());
     m_on = true;
     ++m_generation;
 }
@@ -83,8 +84,11 @@ bool TestRun::pickStep(int row)
 QString TestRun::unloadableText(int language, int row) const
 {
     const TestPlanStep plannedStep = m_steps.value(row);
-    return RunTexts::unloadableStep(language, row + 1, stepField(plannedStep, PlanField::stepName),
-                                    plannedStep.size(), m_info.size() < PlanInfoEntry::neededForSteps);
+    const QString name = stepField(plannedStep, PlanField::stepName);
+    if (const std::optional<SetPointBeyondStand> setPoint = beyondStand(row))
+        return RunTexts::beyondStandStep(language, row + 1, name, *setPoint);
+    return RunTexts::unloadableStep(language, row + 1, name, plannedStep.size(),
+                                    m_info.size() < PlanInfoEntry::neededForSteps);
 }
 
 TestRun::Next TestRun::nextStep()
@@ -92,9 +96,23 @@ TestRun::Next TestRun::nextStep()
     if (runRow >= stepCount() - 1)
         return Next::PlanDone;
     ++runRow;
-    if (!loadStep(step, m_steps, runRow, m_info))
+    if (!loadRunnable(runRow))
         return Next::Unloadable;
     return Next::Step;
+}
+
+std::optional<SetPointBeyondStand> TestRun::beyondStand(int row) const
+{
+    const std::optional<TestStep> values = stepValues(m_steps.value(row), m_info);
+    return values ? setPointBeyondStand(*values, m_info) : std::nullopt;
+}
+
+bool TestRun::loadRunnable(int row)
+{
+    // Refused before anything of it is driven: run at the figures the
+    // boxes would hold it to, the step's readings would not belong to its
+    // limits, and the report would give figures the boards never got.
+    return !beyondStand(row) && loadStep(step, m_steps, row, m_info);
 }
 
 std::optional<QString> TestRun::lp1SetupCheck(int language, double measured) const
@@ -149,6 +167,8 @@ std::optional<TestRun::Board> TestRun::lostBoard(qint64 nowMs, int linkCheckPeri
 {
     if (testerLink.isLost(nowMs, linkCheckPeriodMs))
         return Board::CpTester;
+    if (benchLink.isLost(nowMs, linkCheckPeriodMs))
+        return Board::TestBench;
     if (stepReadsFlows() && meterLink.isLost(nowMs, linkCheckPeriodMs))
         return Board::FlowMeter;
     return std::nullopt;
@@ -159,8 +179,15 @@ std::optional<QString> TestRun::linkCheck(int language, qint64 nowMs, int linkCh
     const std::optional<Board> lost = lostBoard(nowMs, linkCheckPeriodMs);
     if (!lost)
         return std::nullopt;
-    return runcheck::linkLostError(language, *lost == Board::CpTester ? QStringLiteral("CP TESTER")
-                                                                       : QStringLiteral("FLOW METER"));
+    switch (*lost) {
+    case Board::CpTester:
+        return runcheck::linkLostError(language, QStringLiteral("CP TESTER"));
+    case Board::TestBench:
+        return runcheck::linkLostError(language, QStringLiteral("TEST BENCH"));
+    case Board::FlowMeter:
+        break;
+    }
+    return runcheck::linkLostError(language, QStringLiteral("FLOW METER"));
 }
 
 void TestRun::beginStepResults()
@@ -174,21 +201,37 @@ void TestRun::beginMeasuring()
 {
     measuringStarted = true;
     countdown = step.stepTime;
+    // A status from the waits before (the HP check's last second) is no
+    // measurement: it may be the last the board sent before it went quiet.
+    m_testerStatusKept = m_testerAtMeasuring = testerLink.statusCount();
+    m_meterStatusKept = m_meterAtMeasuring = meterLink.statusCount();
+    m_benchAtMeasuring = benchLink.statusCount();
 }
 
-void TestRun::record(double hp, double flow1, double flow2)
+bool TestRun::boardsAnsweredWhileMeasuring() const
+{
+    return testerLink.statusCount() != m_testerAtMeasuring && benchLink.statusCount() != m_benchAtMeasuring
+        && (!stepReadsFlows() || meterLink.statusCount() != m_meterAtMeasuring);
+}
+
+void TestRun::record(double hp, std::optional<double> flow1, std::optional<double> flow2)
 {
     StepResult* result = results.entry(runRow);
     if (!result)
         return;
+    // The step counts as measured by this run from its first reading kept.
     if (testerLink.statusCount() != m_testerStatusKept) {
         result->hpResult = hp;
         m_testerStatusKept = testerLink.statusCount();
+        results.markMeasured(runRow);
     }
-    if (meterLink.statusCount() != m_meterStatusKept) {
-        result->flow1Result = flow1;
-        result->flow2Result = flow2;
+    if (meterLink.statusCount() != m_meterStatusKept && (flow1 || flow2)) {
+        if (flow1)
+            result->flow1Result = *flow1;
+        if (flow2)
+            result->flow2Result = *flow2;
         m_meterStatusKept = meterLink.statusCount();
+        results.markMeasured(runRow);
     }
     result->flow1Checked = step.flow1Min != 0 || step.flow1Max != 0;
     result->flow2Checked = step.flow2Min != 0 || step.flow2Max != 0;

@@ -44,8 +44,8 @@ public:
 
     // ---- the plan ----------------------------------------------------------
 
-    // Takes a plan in step-number order and makes room for its results; the
-    // results held so far stay until a run reaches their step again.
+    // Takes a plan in step-number order, with room for its results and no
+    // step measured yet.
     void openPlan(const TestPlanSteps& steps, const TestPlanInfo& info);
     void closePlan();
     const TestPlanSteps& steps() const { return m_steps; }
@@ -73,9 +73,11 @@ public:
     // Ends whatever run is on: no state, no row, no countdown.
     void stop();
     // The tolerances of the opened plan, and step `row` made current; false
-    // (and the current step as it was) when that step cannot run.
+    // (and the current step as it was) when that step cannot run: it cannot
+    // be loaded, or it asks for a set point the stand cannot take.
     bool prepare(int row);
-    // The run is on from here.
+    // The run is on from here, with no step measured yet: no result of an
+    // earlier run stays beside its own.
     void begin();
     // Step `row` picked in the step table while no run is on (a negative
     // row counts as the first): made current with the plain tolerances
@@ -106,14 +108,18 @@ public:
     // ---- the boards whose readings a step uses ------------------------------
 
     // The CP tester's board, whose rail pressure and currents every step
-    // checks, and the flow meter, whose flows a step with flow limits reads.
-    enum class Board { CpTester, FlowMeter };
+    // checks, the bench, which every step drives (a step it did not hear
+    // is no step run), and the flow meter, whose flows a step with flow
+    // limits reads.
+    enum class Board { CpTester, FlowMeter, TestBench };
     BoardWatch testerLink;
     BoardWatch meterLink;
+    BoardWatch benchLink;
 
     // The step has a limit for flow 1 or flow 2.
     bool stepReadsFlows() const;
-    // The first board the step reads that is lost at `nowMs`, if any.
+    // The first board the step uses that is lost at `nowMs`, if any: the CP
+    // tester, the bench, the flow meter.
     std::optional<Board> lostBoard(qint64 nowMs, int linkCheckPeriodMs) const;
     // Its error text: checks and measuring cannot go on without it.
     std::optional<QString> linkCheck(int language, qint64 nowMs, int linkCheckPeriodMs) const;
@@ -124,18 +130,25 @@ public:
     // its boards send from here on can become its results.
     void beginStepResults();
     // The countdown of the state before has run out: measuring begins now
-    // and lasts the step time.
+    // and lasts the step time. Only statuses the boards send from here on
+    // count for the step.
     bool measuringBegins() const { return countdown == 0 && !measuringStarted; }
     void beginMeasuring();
     // Keeps the last readings of the step; a flow counts as checked while
     // the step has a limit for it. A reading is kept only when its board
-    // has sent a status since the step began and since the reading was
-    // last kept: what a board showed before it went quiet never becomes a
-    // result after it.
-    void record(double hp, double flow1, double flow2);
-    // A negative step time (a damaged plan file) has no seconds to count
-    // down: such a step measures once, as one of no time.
-    bool measuringEnds() const { return countdown <= 0 && measuringStarted; }
+    // has sent a status since the measuring began and since the reading
+    // was last kept: what a board showed before it went quiet never
+    // becomes a result after it. A flow the meter's panel shows as not
+    // current (nothing) is never kept. The first reading kept makes the
+    // step one this run measured.
+    void record(double hp, std::optional<double> flow1, std::optional<double> flow2);
+    // The step time is over, and every board the step uses has sent a
+    // status since the measuring began: a step passes only on what its
+    // boards sent while it measured. Until then it measures on, and a board
+    // that stays quiet fails it as a lost one. A negative step time (a
+    // damaged plan file) has no seconds to count down: such a step measures
+    // as one of no time.
+    bool measuringEnds() const { return countdown <= 0 && measuringStarted && boardsAnsweredWhileMeasuring(); }
 
     // One second of the countdown: the seconds to show, or nothing once it
     // has run out.
@@ -144,12 +157,21 @@ public:
 private:
     bool lp1Checked() const { return step.lp1Pwm != 0 && step.lp1Current != 0; }
     bool lp2Checked() const { return step.lp2Pwm != 0 && step.lp2Current != 0; }
+    // The set point of step `row` that the stand cannot take, if any.
+    std::optional<SetPointBeyondStand> beyondStand(int row) const;
+    // Makes step `row` current when it can be loaded and driven as planned.
+    bool loadRunnable(int row);
+    bool boardsAnsweredWhileMeasuring() const;
 
     TestPlanSteps m_steps;
     TestPlanInfo m_info;
-    // The boards' status counts when their readings were last kept.
+    // The boards' status counts when their readings were last kept, and
+    // when the measuring began.
     quint64 m_testerStatusKept = 0;
     quint64 m_meterStatusKept = 0;
+    quint64 m_testerAtMeasuring = 0;
+    quint64 m_meterAtMeasuring = 0;
+    quint64 m_benchAtMeasuring = 0;
     bool m_on = false;
     quint64 m_generation = 0;
 };

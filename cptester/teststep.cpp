@@ -3,9 +3,11 @@
 #include "base/log.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <system_error>
 
 namespace {
 
@@ -67,7 +69,11 @@ TestStep fieldValues(const TestPlanStep& step, const TestPlanInfo& info)
     const double flow2Tolerance = realField(step, PlanField::flow2Tolerance);
     values.flow2Min = flow2 - flow2Tolerance;
     values.flow2Max = flow2 + flow2Tolerance;
-    values.temperature = wholeField(step, PlanField::temperature);
+    // The bench takes 5 to 60 degC and holds any other set point there; a
+    // plan without a temperature (0) runs at 5. The step holds the figure
+    // the bench gets, so the screen and the report give that one.
+    values.temperature = std::clamp(wholeField(step, PlanField::temperature), StandRange::temperatureMin,
+                                    StandRange::temperatureMax);
     values.holdOutputs = wholeField(step, PlanField::smooth);
     return values;
 }
@@ -152,6 +158,111 @@ int cutTowardsZero(double value)
     return int(value);
 }
 
+int cutDecimal(double value, int places)
+{
+    if (std::isnan(value))
+        return 0;
+    places = std::clamp(places, 0, 3);
+    const double scaled = value * std::pow(10.0, places);
+    // Far beyond every set point only the holding at the int range's ends
+    // is left to get right, and the binary product does that.
+    if (!(std::abs(value) < 1e15))
+        return cutTowardsZero(scaled);
+    char text[64];
+    const std::to_chars_result written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    // Only a value far below the last place is too long to write: it cuts
+    // to 0 either way.
+    if (written.ec != std::errc())
+        return cutTowardsZero(scaled);
+    qint64 whole = 0;
+    int placesTaken = 0;
+    bool negative = false;
+    bool afterPoint = false;
+    for (const char* c = text; c < written.ptr; ++c) {
+        if (*c == '-')
+            negative = true;
+        else if (*c == '.')
+            afterPoint = true;
+        else if (!afterPoint)
+            whole = whole * 10 + (*c - '0');
+        else if (placesTaken < places) {
+            whole = whole * 10 + (*c - '0');
+            ++placesTaken;
+        }
+    }
+    for (; placesTaken < places; ++placesTaken)
+        whole *= 10;
+    return int(std::clamp<qint64>(negative ? -whole : whole, INT_MIN, INT_MAX));
+}
+
+namespace {
+
+bool within(qint64 value, qint64 lowest, qint64 highest)
+{
+    return value >= lowest && value <= highest;
+}
+
+SetPointBeyondStand beyond(SetPoint setPoint, const QString& planned, int lowest, int highest)
+{
+    return SetPointBeyondStand{setPoint, planned, QString::number(lowest), QString::number(highest)};
+}
+
+QString planned(double value)
+{
+    return QString::number(value, 'g', 6);
+}
+
+// An LP output's current or duty, when the step drives them: a current in
+// hundredths as the board gets it, else a duty.
+std::optional<SetPointBeyondStand> lpBeyondStand(int pwm, double current, int duty, SetPoint currentPoint,
+                                                 SetPoint dutyPoint)
+{
+    if (pwm == 0)
+        return std::nullopt;
+    if (current != 0) {
+        if (within(cutDecimal(current, 2), 0, StandRange::currentMaxHundredths))
+            return std::nullopt;
+        return SetPointBeyondStand{currentPoint, planned(current), QStringLiteral("0"),
+                                   QString::number(StandRange::currentMaxHundredths / 100.0)};
+    }
+    if (duty == 0 || within(duty, 0, StandRange::dutyMax))
+        return std::nullopt;
+    return beyond(dutyPoint, QString::number(duty), 0, StandRange::dutyMax);
+}
+
+// A pressure module's set point from the summary: whole kPa, or none.
+std::optional<SetPointBeyondStand> moduleBeyondStand(const TestPlanInfo& info, int entry, SetPoint setPoint)
+{
+    const QString text = info.value(entry);
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    bool whole = false;
+    const int kpa = text.toInt(&whole);
+    if (whole && within(kpa, 0, StandRange::modulePressureMax))
+        return std::nullopt;
+    return beyond(setPoint, text, 0, StandRange::modulePressureMax);
+}
+
+} // namespace
+
+std::optional<SetPointBeyondStand> setPointBeyondStand(const TestStep& step, const TestPlanInfo& info)
+{
+    if (!within(step.stepRpm, 0, StandRange::speedMax))
+        return beyond(SetPoint::Speed, QString::number(step.stepRpm), 0, StandRange::speedMax);
+    if (!within(step.lp1Pwm, 0, StandRange::frequencyMax))
+        return beyond(SetPoint::Lp1Frequency, QString::number(step.lp1Pwm), 0, StandRange::frequencyMax);
+    if (auto lp1 = lpBeyondStand(step.lp1Pwm, step.lp1Current, step.lp1Duty, SetPoint::Lp1Current, SetPoint::Lp1Duty))
+        return lp1;
+    if (auto lp2 = lpBeyondStand(step.lp2Pwm, step.lp2Current, step.lp2Duty, SetPoint::Lp2Current, SetPoint::Lp2Duty))
+        return lp2;
+    const int highPressureMaxMpa = StandRange::highPressureMaxBar / 10;
+    if (!within(step.hpMpa, 0, highPressureMaxMpa))
+        return beyond(SetPoint::HighPressure, QString::number(step.hpMpa), 0, highPressureMaxMpa);
+    if (auto swap = moduleBeyondStand(info, PlanInfoEntry::swapPressure, SetPoint::SwapPressure))
+        return swap;
+    return moduleBeyondStand(info, PlanInfoEntry::reversePressure, SetPoint::ReversePressure);
+}
+
 int stepSortKey(const TestPlanStep& step)
 {
     return stepField(step, PlanField::stepNumber).toInt();
@@ -183,6 +294,11 @@ void RunResults::fitPlan(int stepCount)
         m_steps.resize(stepCount);
 }
 
+void RunResults::startOver(int stepCount)
+{
+    m_steps = QVector<StepResult>(std::max(kLeastResultSteps, stepCount));
+}
+
 StepResult RunResults::at(int index) const
 {
     return m_steps.value(index);
@@ -199,6 +315,12 @@ void RunResults::clear(int index)
 {
     if (StepResult* result = entry(index))
         *result = StepResult();
+}
+
+void RunResults::markMeasured(int index)
+{
+    if (StepResult* result = entry(index))
+        result->measured = true;
 }
 
 int barFromMpa(int mpa)

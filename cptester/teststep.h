@@ -5,8 +5,11 @@
 // timers and shows them on its form; the report prints them.
 
 #include "testplan/planrecords.h"
+#include "tnvd/tnvdview.h"
 
+#include <QString>
 #include <QVector>
+#include <optional>
 
 // The set points and limits of the current step. One instance lives in the
 // panel and keeps its values between steps and between runs.
@@ -64,9 +67,62 @@ bool loadStep(TestStep& current, const TestPlanSteps& steps, int index, const Te
 // is held at its end, and one that is no number gives 0.
 int cutTowardsZero(double value);
 
+// `value` times 10^`places` (0 to 3) cut to a whole number towards zero,
+// worked out on the decimal the value stands for (the shortest one that
+// reads back as the same double), not on its binary neighbour: a plan's
+// 0.29 A is 29 hundredths, where 0.29 * 100 in binary arithmetic is
+// 28.999999999999996 and cuts to 28. Held at the ends of the int range;
+// NaN gives 0.
+int cutDecimal(double value, int places);
+
 // A plan's set point in MPa as bar; a damaged plan's figure saturates
 // instead of overflowing (the set point box holds it in range anyway).
 int barFromMpa(int mpa);
+
+// What the stand takes of the set points a step drives: the ranges of the
+// boxes and fields they pass through on their way to a board. A value
+// beyond them would be held at a box's end, and the board would run the
+// step at another figure than the plan and the report give.
+namespace StandRange {
+constexpr int speedMax = tnvdview::kMaxSetPoint;            // rev/min, the speed boxes
+constexpr int temperatureMin = tnvdview::kMinTemperature;   // degC, the bench
+constexpr int temperatureMax = tnvdview::kMaxTemperature;
+constexpr int frequencyMax = 65000;                          // Hz, the frequency box
+constexpr int currentMaxHundredths = 500;                    // 0.01 A, the current sliders
+constexpr int dutyMax = 100;                                 // %, the duty sliders
+constexpr int highPressureMaxBar = 65000;                    // the HP set point box
+constexpr int modulePressureMax = 1000;                      // kPa, the pressure module boxes
+} // namespace StandRange
+
+// The set points of a step, as the stand takes them.
+enum class SetPoint {
+    Speed,
+    Lp1Frequency,
+    Lp1Current,
+    Lp1Duty,
+    Lp2Current,
+    Lp2Duty,
+    HighPressure,
+    SwapPressure,
+    ReversePressure,
+};
+
+// A set point that the stand cannot take as the plan gives it: the plan's
+// figure, and the lowest and highest the stand takes, in the plan's unit.
+struct SetPointBeyondStand {
+    SetPoint setPoint = SetPoint::Speed;
+    QString planned;
+    QString lowest;
+    QString highest;
+};
+
+// The first set point of `step` (in the order of the enum) that lies
+// outside what the stand takes; nothing when the step can be driven as the
+// plan gives it. Only what the step drives counts: an LP output's current
+// or duty only at a frequency, its duty only without a current. The
+// pressure modules' set points are the summary's swap and reverse
+// pressures, whole kPa; an empty one is none (0 kPa).
+std::optional<SetPointBeyondStand> setPointBeyondStand(const TestStep& step, const TestPlanInfo& info);
 
 // The step number (field 2) as the plan's sort key; 0 when it is no number.
 int stepSortKey(const TestPlanStep& step);
@@ -77,8 +133,9 @@ int stepSortKey(const TestPlanStep& step);
 // C, B, A.
 void sortSteps(TestPlanSteps& steps);
 
-// What one step measured. A step never run shows 0 and not checked.
+// What one step measured. A step the run did not measure has no readings.
 struct StepResult {
+    bool measured = false;      // the step's measuring began in this run
     double flow1Result = 0;     // last flow 1 read while measuring
     double flow2Result = 0;
     double hpResult = 0;        // last rail pressure, bar
@@ -86,10 +143,10 @@ struct StepResult {
     bool flow2Checked = false;
 };
 
-// The results of every step of the plan, by step index. They live as long
-// as the panel: a report after a run shows that run's results, and a step
-// only forgets its own when a new run reaches it. Room is made for every
-// step of a plan (never fewer than the hundred the panel always had), and an
+// The results of every step of the plan, by step index: what the last run
+// measured, until a plan is opened or another run starts. A report after a
+// run shows that run's results and no other's. Room is made for every step
+// of a plan (never fewer than the hundred the panel always had), and an
 // index past the end is neither written nor read.
 class RunResults {
 public:
@@ -97,6 +154,8 @@ public:
 
     // Makes room for a plan of `stepCount` steps; results held are kept.
     void fitPlan(int stepCount);
+    // Room for a plan of `stepCount` steps, none of them measured.
+    void startOver(int stepCount);
     int size() const { return m_steps.size(); }
 
     // The results of step `index`; a step without room reads as never run.
@@ -105,6 +164,8 @@ public:
     StepResult* entry(int index);
     // Forgets step `index`'s results as its run begins.
     void clear(int index);
+    // Step `index`'s measuring begins: what it reads from here is measured.
+    void markMeasured(int index);
 
 private:
     QVector<StepResult> m_steps;

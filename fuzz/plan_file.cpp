@@ -36,6 +36,20 @@ void checkTheEditor(const TestPlanSteps& steps)
     }
 }
 
+// The bytes the writer gives for what a file holds: its lines without the
+// CR of a CR LF, blank lines left out, each ended by a line break.
+QByteArray asWritten(const QByteArray& bytes)
+{
+    QByteArray out;
+    for (QByteArray line : bytes.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (!line.isEmpty())
+            out += line + '\n';
+    }
+    return out;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -44,6 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), int(size));
     TestPlanSteps steps = PlanFile::parse(bytes);
     FUZZ_CHECK(PlanFile::parse(PlanFile::serialize(steps)) == steps);
+    // A file the reader takes whole loses nothing when its plan is written.
+    if (PlanFile::readsWhole(bytes))
+        FUZZ_CHECK(PlanFile::serialize(steps) == asWritten(bytes));
+    // What the writer writes is read whole: a saved plan is never kept aside again.
+    FUZZ_CHECK(PlanFile::readsWhole(PlanFile::serialize(steps)));
     checkTheName(steps);
     checkTheEditor(steps);
 

@@ -21,6 +21,7 @@ StartedBoards::Round StartedBoards::meetRound(const QList<BoardIdentity>& listed
     // at its path must not take that board's name by its serial number.
     meetAtTheirPaths(listed, round);
     meetBySerial(listed, round);
+    findOtherSerials(listed, round);
     return round;
 }
 
@@ -29,6 +30,22 @@ QStringList StartedBoards::missing() const
     QStringList names;
     for (const Board& board : m_boards) {
         if (!board.met)
+            names << board.identity.path;
+    }
+    return names;
+}
+
+void StartedBoards::answeredReady(int board)
+{
+    if (board >= 0 && board < m_boards.size())
+        m_boards[board].ready = true;
+}
+
+QStringList StartedBoards::notReadyWhereMet() const
+{
+    QStringList names;
+    for (const Board& board : m_boards) {
+        if (board.met && !board.ready)
             names << board.identity.path;
     }
     return names;
@@ -45,7 +62,7 @@ QStringList StartedBoards::behind(int steps) const
     QStringList names;
     for (const Board& board : m_boards) {
         if (board.stepsTaken < steps)
-            names << board.identity.path;
+            names << (board.tookStepsAt.isEmpty() ? board.identity.path : board.tookStepsAt);
     }
     return names;
 }
@@ -118,11 +135,34 @@ void StartedBoards::meetOneSerial(const QString& serial, const QList<BoardIdenti
 void StartedBoards::meetUnderNewPath(int board, const BoardIdentity& listed)
 {
     Board& started = m_boards[board];
+    // Whatever it took went to the board under its old path, which holds
+    // it: that path names it for those steps.
+    if (started.stepsTaken > 0 && started.tookStepsAt.isEmpty())
+        started.tookStepsAt = started.identity.path;
     started.identity.path = listed.path;
     started.met = true;
     started.moved = true;
-    // Nothing sent under its old path is known to have reached this one.
+    // Nothing sent under its old path is known to have reached this one,
+    // neither the steps nor the ready query it answered.
     started.stepsTaken = 0;
+    started.ready = false;
+}
+
+// A started board met nowhere may be the board now at its path, restarted
+// with another serial number (a bootloader may report another one, or none,
+// than the firmware did), or another board may have taken its path: which,
+// the listing cannot tell.
+void StartedBoards::findOtherSerials(const QList<BoardIdentity>& listed, Round& round) const
+{
+    for (const Board& started : m_boards) {
+        if (started.met || started.identity.path.isEmpty())
+            continue;
+        for (int i = 0; i < listed.size(); ++i) {
+            if (round.boards[i] < 0 && listed[i].path == started.identity.path
+                && !round.otherSerial.contains(listed[i].path))
+                round.otherSerial << listed[i].path;
+        }
+    }
 }
 
 } // namespace korvflash

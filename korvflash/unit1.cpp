@@ -132,6 +132,8 @@ bool TForm1::JvHidDeviceController1Enumerate(const std::shared_ptr<JvHidDevice>&
         m_failed << device->name();
     else if (started >= 0 && m_stepsSent >= 0)
         m_started.took(started);
+    else if (started >= 0 && Operation(PendingOp) == Operation::ReadyQuery && DeviceReady)
+        m_started.answeredReady(started);
     ui->Label60->setText(texts::connected);
     return true;
 }
@@ -147,13 +149,19 @@ void TForm1::JvHidDeviceController1Listed(const std::vector<std::shared_ptr<JvHi
     QList<int> positions;
     const StartedBoards::Round round = m_started.meetRound(chosenAmong(devices, positions));
     m_alike = round.alike;
+    m_otherSerial = round.otherSerial;
+    const bool cannotTell = !m_alike.isEmpty() || !m_otherSerial.isEmpty();
     // A board met under a new path after the erase missed what went out
     // under its old one.
-    if (m_alike.isEmpty() && m_stepsSent >= 0)
+    if (!cannotTell && m_stepsSent >= 0)
         m_behind = m_started.behind(m_stepsSent);
+    // The erase goes to a board only where it answered ready: one met
+    // under a new path since is asked there first.
+    if (!cannotTell && Operation(PendingOp) == Operation::Prepare)
+        m_notReadyWhereMet = m_started.notReadyWhereMet();
     for (size_t i = 0; i < devices.size(); ++i)
         m_roundBoards << -1;
-    if (!m_alike.isEmpty() || !m_behind.isEmpty())
+    if (cannotTell || !m_behind.isEmpty() || !m_notReadyWhereMet.isEmpty())
         return;
     for (int k = 0; k < positions.size(); ++k)
         m_roundBoards[positions[k]] = round.boards[k];
@@ -214,6 +222,8 @@ TForm1::Outcome TForm1::runOperation(Operation op)
     m_notReady.clear();
     m_culprit.clear();
     m_alike.clear();
+    m_otherSerial.clear();
+    m_notReadyWhereMet.clear();
     m_behind.clear();
     JvHidDeviceController1->Enumerate();
     ui->Label60->setText(m_reached.isEmpty() ? texts::notConnected : texts::connected);
@@ -221,9 +231,17 @@ TForm1::Outcome TForm1::runOperation(Operation op)
         m_culprit = m_alike.join(QStringLiteral(", "));
         return Outcome::BoardsAlike;
     }
+    if (!m_otherSerial.isEmpty()) {
+        m_culprit = m_otherSerial.join(QStringLiteral(", "));
+        return Outcome::OtherSerial;
+    }
     if (!m_behind.isEmpty()) {
         m_culprit = m_behind.join(QStringLiteral(", "));
         return Outcome::NotDone;
+    }
+    if (!m_notReadyWhereMet.isEmpty()) {
+        m_culprit = m_notReadyWhereMet.join(QStringLiteral(", "));
+        return Outcome::NotReadyWhereMet;
     }
     if (op == Operation::ReadyQuery)
         DeviceReady = !m_reached.isEmpty() && m_notReady.isEmpty() ? 1 : 0;
@@ -305,12 +323,7 @@ TForm1::Outcome TForm1::runReflash(const QByteArray& image)
     m_started = StartedBoards(m_reached);
     pause(m_timings.startWaitMs);
 
-    outcome = waitUntilReady();
-    if (outcome != Outcome::Ok)
-        return outcome;
-
-    m_stepsSent = 0;
-    outcome = runStep(Operation::Prepare);
+    outcome = waitAndPrepare();
     if (outcome != Outcome::Ok)
         return outcome;
     pause(m_timings.prepareWaitMs);
@@ -333,10 +346,27 @@ TForm1::Outcome TForm1::runReflash(const QByteArray& image)
     return Outcome::Ok;
 }
 
-TForm1::Outcome TForm1::waitUntilReady()
+TForm1::Outcome TForm1::waitAndPrepare()
+{
+    const QDeadlineTimer deadline(m_timings.readyTimeoutMs);
+    for (;;) {
+        Outcome outcome = waitUntilReady(deadline);
+        if (outcome != Outcome::Ok)
+            return outcome;
+        m_stepsSent = 0;
+        outcome = runStep(Operation::Prepare);
+        if (outcome != Outcome::NotReadyWhereMet)
+            return outcome;
+        // Back to asking: no step has gone out.
+        m_stepsSent = -1;
+        if (deadline.hasExpired())
+            return Outcome::NotReady;
+    }
+}
+
+TForm1::Outcome TForm1::waitUntilReady(const QDeadlineTimer& deadline)
 {
     DeviceReady = 0;
-    const QDeadlineTimer deadline(m_timings.readyTimeoutMs);
     offerCancel(true);
     Outcome outcome = Outcome::Ok;
     for (;;) {
@@ -348,7 +378,7 @@ TForm1::Outcome TForm1::waitUntilReady()
         if (queried == Outcome::Ok && DeviceReady)
             break;
         // Which board is the started one will not clear up by asking again.
-        if (queried == Outcome::BoardsAlike) {
+        if (queried == Outcome::BoardsAlike || queried == Outcome::OtherSerial) {
             outcome = queried;
             break;
         }
@@ -457,9 +487,11 @@ void TForm1::reportOutcome(Outcome outcome)
         return;
     case Outcome::Disconnected: showError(aboutBoard(texts::deviceDisconnected, m_culprit)); return;
     case Outcome::TransferFailed: showError(aboutBoard(texts::transferFailed, m_culprit)); return;
-    case Outcome::NotReady: showError(aboutBoard(texts::deviceNotReady, m_culprit)); return;
+    case Outcome::NotReady:
+    case Outcome::NotReadyWhereMet: showError(aboutBoard(texts::deviceNotReady, m_culprit)); return;
     case Outcome::Cancelled: showError(texts::reflashCancelled); return;
     case Outcome::BoardsAlike: showError(aboutBoard(texts::boardsAlike, m_culprit)); return;
+    case Outcome::OtherSerial: showError(aboutBoard(texts::otherSerial, m_culprit)); return;
     case Outcome::NotDone: showError(aboutBoard(texts::reflashNotDone, m_culprit)); return;
     }
 }

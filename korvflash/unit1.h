@@ -7,6 +7,7 @@
 #include "hidcontroller.h"
 #include "startedboards.h"
 
+#include <QDeadlineTimer>
 #include <QIODevice>
 #include <QWidget>
 #include <functional>
@@ -56,7 +57,11 @@ inline const QString reflashCancelled = QStringLiteral("reflash cancelled");
 inline const QString reflashDone = QStringLiteral("reflash done");
 inline const QString boardsAlike =
     QStringLiteral("reflash stopped, two boards could be the started one and korvflash cannot tell which");
-inline const QString reflashNotDone = QStringLiteral("reflash not done, the board missed the erase or a block");
+inline const QString otherSerial = QStringLiteral(
+    "reflash stopped, the board at a started board's path now reports another serial number (or none) and "
+    "korvflash cannot tell whether it is the started one");
+inline const QString reflashNotDone =
+    QStringLiteral("reflash not done, the board was erased and did not get the whole image");
 inline const QString reflash = QStringLiteral("reflash");
 inline const QString cancel = QStringLiteral("Cancel");
 } // namespace texts
@@ -90,7 +95,18 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    enum class Outcome { Ok, Disconnected, TransferFailed, NotReady, Cancelled, BoardsAlike, NotDone };
+    enum class Outcome {
+        Ok,
+        Disconnected,
+        TransferFailed,
+        NotReady,
+        Cancelled,
+        BoardsAlike,
+        OtherSerial,
+        NotDone,
+        // Nothing went out: a board must answer ready where it is now first.
+        NotReadyWhereMet,
+    };
 
     const korvflash::DeviceType* chosenDevice() const;
     // The listed boards of the chosen type, and where each is in the list.
@@ -105,8 +121,11 @@ private:
     // The chosen board's image, read whole; its box when it cannot be sent.
     std::optional<QByteArray> loadImage(const korvflash::DeviceType* chosen);
     Outcome runReflash(const QByteArray& image);
-    // Until every started board answers ready.
-    Outcome waitUntilReady();
+    // Until every started board answers ready, or `deadline` passes.
+    Outcome waitUntilReady(const QDeadlineTimer& deadline);
+    // The ready wait and the erase: the erase goes out only when every
+    // started board answered ready under the path it is met at.
+    Outcome waitAndPrepare();
     QString boardsNotReady() const;
     Outcome sendImage(const QByteArray& image);
     bool pause(int ms);
@@ -143,9 +162,12 @@ private:
     // it is (-1: none); and why nothing may go to any of them, if so.
     QList<int> m_roundBoards;
     QStringList m_alike;
+    QStringList m_otherSerial;
+    QStringList m_notReadyWhereMet;
     QStringList m_behind;
-    // From the prepare on, the steps each started board has taken so far;
-    // -1 before.
+    // From the prepare on, how many steps (the erase, the blocks, the
+    // finish) have gone out so far, each counted once however many boards
+    // took it: every started board must have taken as many. -1 before.
     int m_stepsSent = -1;
     // The board (or boards) a failed reflash is told about.
     QString m_culprit;

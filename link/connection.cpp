@@ -138,6 +138,7 @@ int Connection::openLinkAs(int type, const QString* port)
             return -2;
         }
         m_usbProt = usb;
+        m_usbFailureTold = false;
     } else {
         logLine(QStringLiteral("Try to open com"));
         auto* uart = new UartProt(this);
@@ -227,7 +228,15 @@ void Connection::closeLink()
 
 bool Connection::isLinkLost() const
 {
-    return m_uartProt && !m_uartProt->isPortOpen();
+    return (m_uartProt && !m_uartProt->isPortOpen()) || (m_usbProt && m_usbProt->failed());
+}
+
+void Connection::noteUsbFailure()
+{
+    if (!m_usbProt || !m_usbProt->failed() || m_usbFailureTold)
+        return;
+    m_usbFailureTold = true;
+    emit linkLost();
 }
 
 QString Connection::openPortName() const
@@ -248,8 +257,11 @@ int Connection::send(const uint8_t* data, int length)
     // A longer block would lose its upper part on the way: refuse it whole.
     if (length < 0 || length > 255)
         return -2;
-    if (m_usbProt)
-        return m_usbProt->write(data, uint8_t(length));
+    if (m_usbProt) {
+        const int sent = m_usbProt->write(data, uint8_t(length));
+        noteUsbFailure();
+        return sent;
+    }
     return m_uartProt->write(data, uint8_t(length));
 }
 

@@ -95,9 +95,10 @@ public:
     // Whether the link open now is a serial one, whatever the interface
     // choice says (it may have changed since the link was opened).
     bool isSerialLinkOpen() const { return m_uartProt != nullptr; }
-    // Whether the open serial link's port was closed because its far end
-    // went away: the link carries nothing until it is opened anew (linkLost()
-    // tells when it happens).
+    // Whether the open link carries nothing until it is opened anew: its
+    // serial port was closed because its far end went away, or a USB
+    // transfer on it failed (a board pulled out, or one that stopped
+    // answering). linkLost() tells when it happens.
     bool isLinkLost() const;
     // The serial port the open link was opened on; empty on USB or closed.
     QString openPortName() const;
@@ -165,8 +166,10 @@ public slots:
 
 signals:
     void aboutToReopen();
-    // The open serial link's port was closed because its far end went away;
-    // emitted from the event loop, never inside an exchange.
+    // The open link was lost (isLinkLost()): a serial port's far end went
+    // away, emitted from the event loop; or a USB transfer failed, emitted
+    // once per link by the exchange that found it. Take it queued: the
+    // exchange may have closed or opened the link anew by the time it runs.
     void linkLost();
 
 protected:
@@ -193,6 +196,8 @@ private:
     // openLink() on `type`; on serial on `port`, or on this device's port
     // when it is null.
     int openLinkAs(int type, const QString* port);
+    // Tells linkLost() once when the open USB link's transfers have failed.
+    void noteUsbFailure();
 
     int m_deviceIndex;
     int m_interfaceType = 0;
@@ -203,6 +208,7 @@ private:
     QList<QSerialPortInfo> m_ports;
     UartProt* m_uartProt = nullptr;
     UsbProt* m_usbProt = nullptr;
+    bool m_usbFailureTold = false;
     QString m_interfaceText;
     // The link last opened: its interface type (-1 never) and serial port.
     int m_lastOpenedType = -1;

@@ -263,8 +263,15 @@ bool DevicePanel::exchangeLastRequest()
         m_connection->discardUnreadReplies();
         if (exchangeOnce())
             return true;
-        if (clock.elapsed() >= kLastRequestTriesMs || !isLinkUp())
+        if (clock.elapsed() >= kLastRequestTriesMs)
             return false;
+        // A transfer that failed lost the link: the next try goes over the
+        // link the board was driven on, opened anew.
+        if (!isLinkUp()) {
+            if (m_connection->reopenLastLink() != 1)
+                return false;
+            continue;
+        }
         // A serial reply that missed the read window may be arriving now,
         // and it answers this request as well as the next would.
         if (m_connection->isSerialLinkOpen() && readOnce())
@@ -280,15 +287,18 @@ void DevicePanel::reachBoardLeftDrivingSoon()
 
 void DevicePanel::reachBoardLeftDriving()
 {
-    if (m_driving.may && !isLinkUp())
-        sendLastRequest();
+    if (m_driving.may && !isLinkUp() && !sendLastRequest())
+        emit lastRequestUnanswered();
 }
 
 void DevicePanel::serialLinkLost()
 {
     if (!m_connection || !m_connection->isLinkLost())
         return;
-    logLine(deviceName() + QStringLiteral("[ERR] COM port lost: ") + m_connection->openPortName());
+    if (m_connection->isSerialLinkOpen())
+        logLine(deviceName() + QStringLiteral("[ERR] COM port lost: ") + m_connection->openPortName());
+    else
+        logLine(deviceName() + QStringLiteral("[ERR] USB link lost"));
     dataValid = false;
     onLinkLost();
     // As a failed connect ends: through the button when it is on, so that
@@ -333,9 +343,16 @@ void DevicePanel::reportConnectedAtStart()
 
 void DevicePanel::reconnectAfterFailedExchange()
 {
+    // A transfer that failed lost the link: what the board showed last is
+    // not current, also when a board answers the reopened link later.
+    const bool lost = m_connection && m_connection->isLinkLost();
     disconnectLink();
     pauseBeforeReconnect();
     connectionToggled(true);
+    if (lost || !isLinkUp()) {
+        dataValid = false;
+        onLinkLost();
+    }
 }
 
 void DevicePanel::setReconnectPauseMs(int ms)

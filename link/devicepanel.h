@@ -45,8 +45,10 @@
 // - the board left driving: requestSent(), requestConfirmed() around each
 //   exchange; sendLastRequest() at the end (exchangeOnce(), and readOnce() for
 //   a late serial reply), reachBoardLeftDrivingSoon() after a stop.
-// - serialLinkLost(): a serial port whose far end went away is a lost link
-//   (dataValid cleared, link down, button off), for every panel alike.
+// - serialLinkLost(): a serial port whose far end went away, or a USB link
+//   whose transfers failed, is a lost link (dataValid cleared, link down,
+//   button off), for every panel alike; lastRequestUnanswered() when a board
+//   left driving over such a link could not be reached after a stop.
 // - seams for tests: setReconnectPauseMs(ms), setFatalHandler(fn).
 
 #include "link/abstractdevice.h"
@@ -154,6 +156,9 @@ public:
 
 signals:
     void con_state(int code);
+    // After a stop, the board left driving over a link that was down could
+    // not be reached: it may still be driving.
+    void lastRequestUnanswered();
 
 public slots:
     // The link button's handler: on starts the link-check timer and
@@ -167,11 +172,14 @@ public slots:
     // The partner buttons ask their partners to connect or disconnect.
     void on_buttConnect_2_toggled(bool on);
     void on_buttConnect_3_toggled(bool on);
-    // The serial port closed because its far end went away: the link is
-    // lost as a USB link is when its board stops answering. One log line
-    // names the port; the readings are no longer current; the link goes
-    // down with its button off, and its partners hear code 3 from the
-    // disconnect timer. A click on the link button opens it again.
+    // The serial port closed because its far end went away, or a USB
+    // transfer failed (a board pulled out, or one that stopped answering):
+    // the link is lost. One log line names the port, or the USB link; the
+    // readings are no longer current; the link goes down with its button
+    // off, and its partners hear code 3 from the disconnect timer. A click
+    // on the link button opens it again; the last request opens it anew
+    // for a board left driving. Nothing when the link is not lost (any
+    // more).
     void serialLinkLost();
 
 protected:
@@ -187,7 +195,9 @@ protected:
     void handlePartnerCode(QAbstractButton* button, int code, int connectCode, int disconnectCode);
     // Sends code 1 at each of the first ten refreshes after start.
     void reportConnectedAtStart();
-    // After a failed USB exchange: close, pause briefly, open again.
+    // After a failed USB exchange: close, pause briefly, open again. The
+    // readings are no longer current when a transfer failed or no board is
+    // there again; a reply that only failed its checks leaves them.
     void reconnectAfterFailedExchange();
     // The bounded pause of reconnectAfterFailedExchange().
     static void pauseBeforeReconnect();
@@ -224,7 +234,8 @@ protected:
     void reachBoardLeftDrivingSoon();
 
 private:
-    // The link is open and its serial port, if any, has not gone away.
+    // The link is open and not lost (its serial port still there, its USB
+    // transfers never failed).
     bool isLinkUp() const;
     void reachBoardLeftDriving();
     // The last request over the open link, tried again for about a second

@@ -100,9 +100,12 @@ int UsbProt::write(const uint8_t* data, uint8_t length)
     if (!m_hid->connected) {
         try {
             logLine(QStringLiteral("USB device not found, try to find"));
-            if (!m_hid->openDevice(m_vendorId, m_productId))
+            if (!m_hid->openDevice(m_vendorId, m_productId)) {
+                m_failed = true;
                 return -1;
+            }
         } catch (...) {
+            m_failed = true;
             return -1;
         }
     }
@@ -113,6 +116,7 @@ int UsbProt::write(const uint8_t* data, uint8_t length)
     } catch (...) {
         // The device is left as it is; the caller sees the buffer the failed
         // exchange left behind and rejects it by its check byte.
+        m_failed = true;
         return 0;
     }
 }
@@ -124,11 +128,18 @@ int UsbProt::exchange(const uint8_t* data, uint8_t length)
     report[1] = 0xFF;
     report[2] = 0x01;
     std::copy_n(data, length, report.begin() + 3);
-    m_hid->hid_send_feature_report(m_hid->device, report.data(), report.size());
+    const int sent = m_hid->hid_send_feature_report(m_hid->device, report.data(), report.size());
     // Byte 0 = 0 asks for report ID 0.
     report.fill(0);
+    if (sent < 0) {
+        m_failed = true;
+        return 0;
+    }
     QThread::msleep(pauseMs);
-    m_hid->hid_get_feature_report(m_hid->device, report.data(), report.size());
+    if (m_hid->hid_get_feature_report(m_hid->device, report.data(), report.size()) < 0) {
+        report.fill(0);
+        m_failed = true;
+    }
     return 0;
 }
 

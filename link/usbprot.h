@@ -61,6 +61,14 @@ public:
     // than 253 bytes (nothing is sent).
     int write(const uint8_t* data, uint8_t length);
 
+    // Whether a feature report failed to go out or to come in on this
+    // link's device (or the device could not be opened again): a board
+    // pulled out leaves a handle that fails from then on, also once the
+    // board is back, so the link carries nothing until it is opened anew.
+    // A failed exchange leaves the report all zeros, and the one after a
+    // failed send is not read: what came in would answer an earlier request.
+    bool failed() const { return m_failed; }
+
     // The report the last exchange received: always the whole buffer, 256
     // bytes (zeros before any exchange). Valid until the next write or the
     // destruction of the UsbProt.
@@ -75,4 +83,5 @@ private:
     uint16_t m_vendorId;
     uint16_t m_productId;
     std::unique_ptr<HidApi> m_hid;
+    bool m_failed = false;
 };

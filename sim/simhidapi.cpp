@@ -30,6 +30,7 @@
 struct hid_device_ {
     int device = 0;
     std::string path;   // the board's path when it was opened
+    int plugging = 0;   // the board's plugging when it was opened
     bool nonblocking = false;
 };
 
@@ -52,6 +53,8 @@ struct SimDevice {
     std::string serial;          // its USB serial number; empty: none
     int listOrder = 0;           // enumerations list the lowest first
     bool away = false;           // off the bus for a moment, still plugged
+    int plugging = 0;            // counts its cables pulled out: a handle of
+                                 // an earlier plugging is dead for good
     std::unique_ptr<sim::Board> board;
     bool plugged = true;
     int listings = 1;            // entries in an enumeration, one path
@@ -59,6 +62,8 @@ struct SimDevice {
     int fault = SIMSTAND_FAULT_NONE;
     int faultTimes = 0;          // < 0: every exchange
     int unplugAfter = 0;         // 0: never
+    int newPathAfter = 0;        // reports until it moves; 0: never
+    bool newPathDue = false;     // moves at the next enumeration
     std::deque<QueuedReply> queued;
 
     Bytes pending;               // what the next read gets
@@ -79,7 +84,13 @@ struct Stand {
     int nextNumber = 1;
     int firstListOrder = 0;      // the order of the board listed first
     bool configured = false;
-    std::string reportLog;       // where every report received is written; empty: nowhere
+    // A stand driven from another process (the line "remote" in
+    // simstand.conf): the commands it appends to one file, and every report
+    // the boards receive written to another.
+    bool remote = false;
+    std::string commandsPath;
+    std::streamoff commandsRead = 0;
+    std::ofstream journal;
 };
 
 double monotonicSeconds()
@@ -154,9 +165,8 @@ std::string libraryFolder()
 }
 
 // Lines "usb <kind> [<vendor id> <product id>]" (IDs in hex), each maybe
-// followed by lines "input <name> <value>" for that board, and "log <path>";
-// '#' starts a comment. Without the file the stand starts empty, as tests
-// want it.
+// followed by lines "input <name> <value>" for that board; '#' starts a
+// comment. Without the file the stand starts empty, as tests want it.
 void configureLocked()
 {
     if (stand().configured)
@@ -169,12 +179,15 @@ void configureLocked()
         line = line.substr(0, line.find('#'));
         std::istringstream words(line);
         std::string link, kind, vendor, product;
-        if (!(words >> link >> kind))
-            continue;
-        if (link == "log") {
-            stand().reportLog = kind;
+        if (words >> link && link == "remote") {
+            const std::string folder = libraryFolder();
+            stand().remote = true;
+            stand().commandsPath = folder + "/simstand.commands";
+            stand().journal.open(folder + "/simstand.journal", std::ios::app);
             continue;
         }
+        if (link.empty() || !(words >> kind))
+            continue;
         if (link == "input") {
             double value = 0;
             SimDevice* device = findDevice(last);
@@ -190,26 +203,29 @@ void configureLocked()
     }
 }
 
-// A line "<board number> <report in hex>" for each report a board received,
-// written through at once: what a program that used this library (and has
-// gone) sent its boards can be read there.
-void logReport(int number, const Bytes& report)
+void applyCommandLocked(const std::string& line);
+
+// The whole lines appended to the commands file since the last look.
+void applyRemoteCommandsLocked()
 {
-    if (stand().reportLog.empty())
+    Stand& s = stand();
+    if (!s.remote)
         return;
-    static const char digits[] = "0123456789abcdef";
-    std::string line = std::to_string(number) + ' ';
-    for (uint8_t byte : report) {
-        line += digits[byte >> 4];
-        line += digits[byte & 0xF];
+    std::ifstream file(s.commandsPath, std::ios::binary);
+    if (!file || !file.seekg(s.commandsRead))
+        return;
+    std::string line;
+    while (std::getline(file, line) && !file.eof()) {
+        s.commandsRead += std::streamoff(line.size() + 1);
+        applyCommandLocked(line);
     }
-    std::ofstream(stand().reportLog, std::ios::app) << line << std::endl;
 }
 
 std::unique_lock<std::mutex> lockStand()
 {
     std::unique_lock<std::mutex> lock(stand().mutex);
     configureLocked();
+    applyRemoteCommandsLocked();
     return lock;
 }
 
@@ -227,6 +243,11 @@ bool matches(const SimDevice& device, unsigned short vendorId, unsigned short pr
         && (productId == 0 || device.productId == productId);
 }
 
+void moveToNewPath(SimDevice& device)
+{
+    device.path = "sim-hid-" + std::to_string(device.number) + "-" + std::to_string(++device.paths);
+}
+
 hid_device* openHandle(SimDevice& device)
 {
     ++device.openHandles;
@@ -234,6 +255,7 @@ hid_device* openHandle(SimDevice& device)
     auto* handle = new hid_device_;
     handle->device = device.number;
     handle->path = device.path;
+    handle->plugging = device.plugging;
     return handle;
 }
 
@@ -309,7 +331,83 @@ int withHandle(hid_device* handle, Action action)
         return -1;
     auto lock = lockStand();
     SimDevice* device = pluggedDevice(handle->device);
-    return device && device->path == handle->path ? action(*device) : -1;
+    return device && device->path == handle->path && device->plugging == handle->plugging ? action(*device) : -1;
+}
+
+// Every report a board receives, as a line "<device> <bytes in hex>", for
+// a remote stand's test to read what each board last received.
+void journalLocked(int device, const Bytes& report)
+{
+    std::ofstream& journal = stand().journal;
+    if (!journal.is_open())
+        return;
+    static const char digits[] = "0123456789abcdef";
+    std::string line = std::to_string(device) + ' ';
+    for (uint8_t byte : report) {
+        line += digits[byte >> 4];
+        line += digits[byte & 0x0F];
+    }
+    journal << line << '\n';
+    journal.flush();
+}
+
+// The cable pulled out (true) or plugged back in: while out the board is off
+// the bus; back in, it is listed under its path with its state, and the
+// handles opened before stay dead, as hidraw gives it a new device node.
+int pullOutLocked(int number, bool out)
+{
+    SimDevice* found = findDevice(number);
+    if (!found)
+        return -1;
+    if (out && !found->away)
+        ++found->plugging;
+    found->away = out;
+    return 0;
+}
+
+int setFaultLocked(int number, int fault, int times)
+{
+    SimDevice* found = findDevice(number);
+    if (!found || fault < SIMSTAND_FAULT_NONE || fault > SIMSTAND_FAULT_SEND_FAILS)
+        return -1;
+    found->fault = fault;
+    found->faultTimes = fault == SIMSTAND_FAULT_NONE ? 0 : times;
+    return 0;
+}
+
+// One line of a remote stand's commands: "pull_out <n> 0|1", "away <n> 0|1",
+// "unplug <n>", "fault <n> <fault> <times>", "input <n> <name> <value>".
+// Anything else is passed over.
+void applyCommandLocked(const std::string& line)
+{
+    std::istringstream words(line);
+    std::string command;
+    int number = 0;
+    if (!(words >> command >> number))
+        return;
+    if (command == "pull_out" || command == "away") {
+        int on = 0;
+        if (!(words >> on))
+            return;
+        if (command == "pull_out")
+            pullOutLocked(number, on != 0);
+        else if (SimDevice* found = findDevice(number))
+            found->away = on != 0;
+    } else if (command == "unplug") {
+        if (SimDevice* found = findDevice(number))
+            found->plugged = false;
+    } else if (command == "fault") {
+        int fault = 0;
+        int times = 0;
+        if (words >> fault >> times)
+            setFaultLocked(number, fault, times);
+    } else if (command == "input") {
+        std::string name;
+        double value = 0;
+        SimDevice* found = findDevice(number);
+        if (found && words >> name >> value)
+            found->board->setInput(name, value);
+    }
 }
 
 } // namespace
@@ -331,7 +429,11 @@ struct hid_device_info* hid_enumerate(unsigned short vendor_id, unsigned short p
 {
     auto lock = lockStand();
     std::vector<const SimDevice*> listed;
-    for (const auto& entry : stand().devices) {
+    for (auto& entry : stand().devices) {
+        if (entry.second.newPathDue) {
+            entry.second.newPathDue = false;
+            moveToNewPath(entry.second);
+        }
         if (matches(entry.second, vendor_id, product_id))
             listed.push_back(&entry.second);
     }
@@ -378,7 +480,8 @@ hid_device* hid_open(unsigned short vendor_id, unsigned short product_id, const 
     auto lock = lockStand();
     for (auto& entry : stand().devices) {
         SimDevice& device = entry.second;
-        if (device.vendorId != vendor_id || device.productId != product_id || !device.plugged)
+        // A board off the bus has no device node to open.
+        if (device.vendorId != vendor_id || device.productId != product_id || !onBus(device))
             continue;
         if (serial_number) {
             wchar_t* own = copyWide(device.serial);
@@ -438,8 +541,10 @@ int hid_send_feature_report(hid_device* dev, const unsigned char* data, size_t l
         const Bytes sent(data, data + length);
         device.reports.push_back(sent);
         device.reportTimes.push_back(monotonicSeconds());
-        logReport(device.number, sent);
+        journalLocked(device.number, sent);
         exchange(device, sent);
+        if (device.newPathAfter > 0 && --device.newPathAfter == 0)
+            device.newPathDue = true;
         return int(length);
     });
 }
@@ -535,7 +640,18 @@ int simstand_new_path(int device)
     SimDevice* found = findDevice(device);
     if (!found)
         return -1;
-    found->path = "sim-hid-" + std::to_string(found->number) + "-" + std::to_string(++found->paths);
+    moveToNewPath(*found);
+    return 0;
+}
+
+int simstand_new_path_after(int device, int reports)
+{
+    auto lock = lockStand();
+    SimDevice* found = findDevice(device);
+    if (!found || reports < 1)
+        return -1;
+    found->newPathAfter = reports;
+    found->newPathDue = false;
     return 0;
 }
 
@@ -569,6 +685,12 @@ int simstand_away(int device, int away)
     return 0;
 }
 
+int simstand_pull_out(int device, int out)
+{
+    auto lock = lockStand();
+    return pullOutLocked(device, out != 0);
+}
+
 int simstand_path(int device, char* buffer, int size)
 {
     auto lock = lockStand();
@@ -582,12 +704,7 @@ int simstand_path(int device, char* buffer, int size)
 int simstand_fault(int device, int fault, int times)
 {
     auto lock = lockStand();
-    SimDevice* found = findDevice(device);
-    if (!found || fault < SIMSTAND_FAULT_NONE || fault > SIMSTAND_FAULT_SEND_FAILS)
-        return -1;
-    found->fault = fault;
-    found->faultTimes = fault == SIMSTAND_FAULT_NONE ? 0 : times;
-    return 0;
+    return setFaultLocked(device, fault, times);
 }
 
 static int queueReply(int device, const unsigned char* bytes, int length, bool wholeReport)

@@ -5,7 +5,16 @@
  *
  * A device is one plugged board; its number (from 1, never reused while the
  * library is loaded) names it in every call. All calls are thread-safe.
- * Calls on an unknown or unplugged device return -1 (or do nothing). */
+ * Calls on an unknown or unplugged device return -1 (or do nothing).
+ *
+ * A stand whose simstand.conf holds the line "remote" is driven from another
+ * process, as a test drives the stand of Korvane started as a program: the
+ * library reads each whole line appended to "simstand.commands" beside it
+ * ("pull_out <n> 0|1", "away <n> 0|1", "unplug <n>", "fault <n> <fault>
+ * <times>", "input <n> <name> <value>", as the functions below) at its next
+ * call, and appends every feature report a board receives to
+ * "simstand.journal" as a line "<n> <report in hex>". Boards are numbered
+ * from 1 in the order of the file's "usb" lines. */
 
 #ifdef __cplusplus
 extern "C" {
@@ -55,6 +64,12 @@ int simstand_set_listings(int device, int count);
  * everything else, and handles opened on its old path fail. 0, or -1. */
 int simstand_new_path(int device);
 
+/* Lists the board under a new path from the first enumeration after it has
+ * received its `reports`-th next feature report (and the reply to it was
+ * there to read), as a board that restarts right after it answered and is
+ * back under another node before the host lists the bus again. 0, or -1. */
+int simstand_new_path_after(int device, int reports);
+
 /* The board's USB serial number from now on (null or empty: none), as
  * firmware that gives every board the same one, or none, would have it.
  * A board starts with "SIM<n>". 0, or -1. */
@@ -66,11 +81,18 @@ int simstand_set_serial(int device, const char* serial);
 int simstand_list_first(int device);
 
 /* Takes the board off the bus (1) or puts it back (0), as a board that
- * restarts or loses its cable for a moment: while away it is not listed
- * and every transfer to it fails, though it stays plugged and keeps its
- * state. It comes back under its path unless simstand_new_path moved it
- * meanwhile. 0, or -1. */
+ * restarts or loses its cable for a moment: while away it is not listed,
+ * hid_open does not find it and every transfer to it fails, though it
+ * stays plugged and keeps its state. It comes back under its path unless
+ * simstand_new_path moved it meanwhile. 0, or -1. */
 int simstand_away(int device, int away);
+
+/* The board's cable pulled out (1) or plugged back in (0): while out it is
+ * off the bus as with simstand_away; back in, it is listed under its path
+ * with its state (a board powered from the stand), and every handle opened
+ * before it went out stays dead for good, as hidraw gives a board that comes
+ * back a new device node: only a handle opened anew reaches it. 0, or -1. */
+int simstand_pull_out(int device, int out);
 
 /* The device's path as hid_enumerate lists it, copied with its ending zero
  * into `buffer`; returns its length, or -1. */

@@ -125,6 +125,61 @@ std::optional<TestPlanSteps> PlanFile::read(const QString& path)
     return parse(file.readAll());
 }
 
+bool PlanFile::readsWhole(const QByteArray& bytes)
+{
+    for (QByteArray line : bytes.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.isEmpty())
+            continue;
+        if (line.contains('\0') || !line.endsWith(',') || QString::fromUtf8(line).toUtf8() != line)
+            return false;
+    }
+    return true;
+}
+
+QString PlanFile::keptAsidePath(const QString& path)
+{
+    const QFileInfo plan(path);
+    const QString first = plan.path() + QStringLiteral("/unreadable/") + plan.fileName();
+    QString candidate = first;
+    for (int n = 2; QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink(); ++n)
+        candidate = first + QLatin1Char('.') + QString::number(n);
+    return candidate;
+}
+
+PlanFile::KeptAside PlanFile::keepAsideIfNotWhole(const QString& path)
+{
+    KeptAside aside;
+    if (!QFileInfo(path).isFile())
+        return aside;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = file.readAll();
+        if (readsWhole(bytes))
+            return aside;
+        aside.needed = true;
+        aside.path = keptAsidePath(path);
+        aside.folderNotMade = !QDir().mkpath(QFileInfo(aside.path).path());
+        if (!aside.folderNotMade)
+            aside.kept = writeWholeFile(aside.path, bytes, &aside.reason);
+    } else {
+        // Bytes that cannot be looked at cannot be told whole.
+        aside.needed = true;
+        aside.path = keptAsidePath(path);
+        aside.reason = file.errorString();
+    }
+    return aside;
+}
+
+void PlanFile::dropKeptAside(const KeptAside& aside)
+{
+    if (!aside.kept)
+        return;
+    QFile::remove(aside.path);
+    QDir().rmdir(QFileInfo(aside.path).path());
+}
+
 bool PlanFile::isWritableField(const QString& field)
 {
     return !field.contains(QLatin1Char(',')) && !field.contains(QLatin1Char('\n'))

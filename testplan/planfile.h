@@ -46,6 +46,36 @@ public:
     // The steps of the file at `path`; nothing when it cannot be opened.
     static std::optional<TestPlanSteps> read(const QString& path);
 
+    // Whether parse() takes every byte of a plan file: each line that holds
+    // anything is UTF-8 text without a zero byte and ends with its last
+    // field's comma (its line end, LF or CR LF, aside). Of any other file
+    // the reader takes less than the file holds (a step name saved in
+    // Windows-1251 becomes U+FFFD, a line ends at a zero byte, text after a
+    // line's last comma is dropped), and a plan written from what it took
+    // has lost the rest.
+    static bool readsWhole(const QByteArray& bytes);
+
+    // Where the old bytes of the plan file at `path` are kept before an
+    // edited plan is written over them: in the folder "unreadable" beside
+    // it (the chooser lists a folder's files, never its folders), under the
+    // file's own name, or with ".2", ".3", ... added when that is taken.
+    static QString keptAsidePath(const QString& path);
+
+    // What became of the old bytes of a plan file about to be written over.
+    struct KeptAside {
+        bool needed = false;   // the file was there and not read whole
+        bool kept = false;     // its bytes now lie at `path`, whole
+        QString path;
+        bool folderNotMade = false;   // the folder of `path` is missing and cannot be made
+        QString reason;        // the system's, when they could not be kept otherwise
+    };
+    // When the file at `path` is there and not read whole, copies its bytes
+    // to keptAsidePath(path), whole or not at all; the file stays.
+    static KeptAside keepAsideIfNotWhole(const QString& path);
+    // Takes back a copy keepAsideIfNotWhole() made, once the file it was
+    // kept from stays as it was (and its folder, when that is left empty).
+    static void dropKeptAside(const KeptAside& aside);
+
     // False for a text holding a comma or a line break (the file format has
     // no quoting, so it would split into two fields on reading) or a zero
     // character (reading ends the line there).

@@ -2,6 +2,7 @@
 
 #include "base/messagebox.h"
 
+#include <QDir>
 #include <QStringList>
 
 namespace {
@@ -74,6 +75,27 @@ struct PlanMessageTexts {
     PlanText editorReturnsText{"\nThe plan is shown again in the editor: give it another name, or try again once the cause is removed.",
                                "\nТест план снова открыт в редакторе: дайте ему другое название или повторите, когда причина будет устранена.",
                                "\nLa prova è di nuovo aperta nell'editor: dalle un altro nome o riprova dopo aver rimosso la causa."};
+    PlanText savedTitle{"Plan saved", "Тест план сохранён", "Prova salvata"};
+    PlanText keptAsideText{
+        "The plan file\n%1\ncould not be read whole (bytes that are not UTF-8 text, a zero byte, or text after "
+        "the last comma of a line), so the plan now saved in it lacks what could not be read.\n"
+        "The file's old bytes are kept as\n%2",
+        "Файл тест плана\n%1\nне удалось прочитать целиком (байты, не являющиеся текстом UTF-8, нулевой байт "
+        "или текст после последней запятой строки), поэтому в сохранённом в нём тест плане нет того, "
+        "что не удалось прочитать.\nПрежнее содержимое файла сохранено как\n%2",
+        "Il file della prova\n%1\nnon è stato letto per intero (byte che non sono testo UTF-8, un byte nullo o "
+        "testo dopo l'ultima virgola di una riga), quindi la prova ora salvata non contiene ciò che non è "
+        "stato letto.\nI byte precedenti del file sono conservati come\n%2"};
+    PlanText notKeptAsideText{
+        "The plan file\n%1\ncould not be read whole, and its old bytes could not be kept as\n%2\n%3\n"
+        "The plan was not saved; the file was left as it was.",
+        "Файл тест плана\n%1\nне удалось прочитать целиком, и его прежнее содержимое не удалось сохранить как\n%2\n%3\n"
+        "Тест план не сохранён; файл не изменён.",
+        "Il file della prova\n%1\nnon è stato letto per intero e i suoi byte precedenti non hanno potuto essere "
+        "conservati come\n%2\n%3\nLa prova non è stata salvata; il file non è stato modificato."};
+    PlanText keptFolderNotMadeText{"The folder for it is missing and cannot be made (a file may stand in its place).",
+                                   "Папки для него нет, и её нельзя создать (на её месте может быть файл).",
+                                   "La cartella per esso manca e non può essere creata (al suo posto potrebbe esserci un file)."};
     PlanText noPlanTitle{"No test plan", "Нет тест плана", "Nessuna prova"};
     PlanText nothingSelectedText{"No test plan is selected.", "Тест план не выбран.",
                                  "Nessuna prova selezionata."};
@@ -153,6 +175,24 @@ void writeFailed(QWidget* parent, int language, const QString& name, const QStri
                  PlanFile::WriteResult why, bool editorReturns)
 {
     QString text = kTexts.failedText.pick(language).arg(shownName(name), path, reasonText(why).pick(language));
+    if (editorReturns)
+        text += kTexts.editorReturnsText.pick(language);
+    msg::critical(parent, kTexts.failedTitle.pick(language), text);
+}
+
+void keptAside(QWidget* parent, int language, const QString& path, const QString& keptPath)
+{
+    msg::warning(parent, kTexts.savedTitle.pick(language),
+                 kTexts.keptAsideText.pick(language).arg(QDir::toNativeSeparators(path),
+                                                         QDir::toNativeSeparators(keptPath)));
+}
+
+void notKeptAside(QWidget* parent, int language, const QString& path, const PlanFile::KeptAside& aside,
+                  bool editorReturns)
+{
+    const QString reason = aside.folderNotMade ? kTexts.keptFolderNotMadeText.pick(language) : aside.reason;
+    QString text = kTexts.notKeptAsideText.pick(language).arg(QDir::toNativeSeparators(path),
+                                                              QDir::toNativeSeparators(aside.path), reason);
     if (editorReturns)
         text += kTexts.editorReturnsText.pick(language);
     msg::critical(parent, kTexts.failedTitle.pick(language), text);

@@ -33,6 +33,14 @@ bool confirmReplace(QWidget* parent, int language, const QString& name);
 // whole. `editorReturns`: the editor comes back with the plan.
 void writeFailed(QWidget* parent, int language, const QString& name, const QString& path,
                  PlanFile::WriteResult why, bool editorReturns);
+// The edited plan was written over its file, which the chooser could not
+// read whole: the file's old bytes were kept at `keptPath` first.
+void keptAside(QWidget* parent, int language, const QString& path, const QString& keptPath);
+// The edited plan was not written: its file could not be read whole and its
+// old bytes could not be kept as `aside` says; the file stays as it was.
+// `editorReturns`: the editor comes back with the plan.
+void notKeptAside(QWidget* parent, int language, const QString& path, const PlanFile::KeptAside& aside,
+                  bool editorReturns);
 // OK or a double-click found no plan to take.
 void nothingSelected(QWidget* parent, int language);
 void unreadable(QWidget* parent, int language, const QString& path);

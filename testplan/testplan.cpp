@@ -388,9 +388,24 @@ TestPlan::SaveOutcome TestPlan::writeCustomRows(const QString& folderPath, const
         && (editedPath.isEmpty() || QFileInfo(target) != QFileInfo(editedPath));
     if (replacesAnother && !PlanMessages::confirmReplace(this, m_language, name))
         return SaveOutcome::Declined;
+    // Written over the file it was read from, a plan holds only what the
+    // reader took of that file: whatever else the file held is kept first.
+    PlanFile::KeptAside aside;
+    if (!editedPath.isEmpty() && QFileInfo(target) == QFileInfo(editedPath)) {
+        aside = PlanFile::keepAsideIfNotWhole(target);
+        if (aside.needed && !aside.kept) {
+            PlanMessages::notKeptAside(this, m_language, target, aside, editorReturns);
+            return SaveOutcome::Failed;
+        }
+    }
     const PlanFile::WriteResult result = PlanFile::write(folderPath, m_customRows);
-    if (result == PlanFile::WriteResult::Written)
+    if (result == PlanFile::WriteResult::Written) {
+        if (aside.kept)
+            PlanMessages::keptAside(this, m_language, target, aside.path);
         return SaveOutcome::Saved;
+    }
+    // The old file stands whole: the copy of it is not needed.
+    PlanFile::dropKeptAside(aside);
     PlanMessages::writeFailed(this, m_language, name, target, result, editorReturns);
     return SaveOutcome::Failed;
 }
@@ -438,6 +453,10 @@ void TestPlan::editAndSave(TestPlanEditCP& editor, Page page, const QString& edi
     // as it was left, until it is saved or cancelled.
     while (editor.exec() == QDialog::Accepted) {
         m_customRows = editor.steps();
+        // A plan OK hands back as it was read is not written: the file stays
+        // as it was, also what of it the reader could not take.
+        if (!editedPath.isEmpty() && m_customRows == before)
+            return;
         const SaveOutcome outcome = savePlanFile(page, editedPath, true);
         if (outcome != SaveOutcome::Failed && outcome != SaveOutcome::Declined)
             return;

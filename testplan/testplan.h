@@ -136,15 +136,18 @@ private:
     enum class SaveOutcome { Saved, NothingToSave, Declined, Failed };
     // Writes customRows() into the page's folder and lists it anew.
     // `editedPath` is the file being edited, which may be replaced without
-    // asking; any other file of the plan's name is replaced only on a yes.
-    // A plan that cannot be written is Failed, and the operator told why.
+    // asking (its old bytes kept aside first, and the operator told, when it
+    // was not read whole); any other file of the plan's name is replaced
+    // only on a yes. A plan that cannot be written is Failed, and the
+    // operator told why.
     SaveOutcome savePlanFile(Page page, const QString& editedPath = QString(), bool editorReturns = false);
     SaveOutcome writeCustomRows(const QString& folderPath, const QString& editedPath, bool editorReturns);
     void newPlan(Page page);
     void editPlan(Page page);
-    // Runs the editor and saves what it hands back; a plan that could not be
-    // saved, or that the operator would not let replace another, comes back
-    // in the editor as he left it.
+    // Runs the editor and saves what it hands back, unless that is the
+    // edited file's plan unchanged; a plan that could not be saved, or that
+    // the operator would not let replace another, comes back in the editor
+    // as he left it.
     void editAndSave(TestPlanEditCP& editor, Page page, const QString& editedPath);
 
     Ui::TestPlan* ui;

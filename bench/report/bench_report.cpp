@@ -58,6 +58,7 @@ ReportData hundredSteps()
     for (int i = 0; i < kSteps; ++i) {
         data.steps << planStep(i + 1);
         StepResult* result = data.results.entry(i);
+        result->measured = true;
         result->flow1Result = 9 + (i % 5);
         result->flow2Result = i % 3 ? 5.2 : 0;
         result->hpResult = 1600 + i;

@@ -2,6 +2,7 @@
 // sheet, the about box, Open, Save and reflash.
 
 #include "support/filesizelimit.h"
+#include "support/readonlyfolder.h"
 #include "support/testsupport.h"
 
 #include "app/mainwindow.h"
@@ -346,6 +347,10 @@ private slots:
             << QByteArray("junk\x01line\n[TNVD]\nSEND_TIMEOUT=1\x02" "50\n\x1f=\x03\n[CPFM]\nFLOW1_IMP=9\n");
         QTest::newRow("a key without a name") << QByteArray("[CPFM]\n=5\nFLOW1_IMP=9\n");
         QTest::newRow("a stored object") << QByteArray("[SETTING_FOR_ALL]\nLANGUAGE_SET=2\n") + unreadableIniLine();
+        // The owner's name in Windows-1251 ("Стенд 3"), as an older editor
+        // saves it: QSettings would write it back as U+FFFD.
+        QTest::newRow("a name in Windows-1251")
+            << QByteArray("[SETTING_FOR_ALL]\nLANGUAGE_SET=2\n[STAND]\nNAME=\xd1\xf2\xe5\xed\xe4 3\n");
         // Bytes of every kind but '@' and '\\', so that the check of the
         // file as it stands lets them through.
         QByteArray bytes(4096, '\0');
@@ -357,9 +362,10 @@ private slots:
         }
         QTest::newRow("random bytes") << bytes;
     }
-    // The file is kept aside whole with one box before a fresh file takes
-    // its place; what the session saved, at exit and before, the next start
-    // reads back, and that start and its exit say and keep aside nothing.
+    // The file is kept aside whole and a fresh file takes its place before
+    // one box says so; what the session saved, at exit and before, the next
+    // start reads back, and that start and its exit say and keep aside
+    // nothing.
     void aConfigThatWouldNotReadBackIsKeptAsideOnce()
     {
         QFETCH(QByteArray, junk);
@@ -378,7 +384,7 @@ private slots:
             QCOMPARE(box.text, QStringLiteral("Файл конфигурации config.ini не читается. Он сохранён как "
                                               "config.ini.unreadable; его место занимает новый config.ini с "
                                               "настройками по умолчанию."));
-            QVERIFY(!freshAtTheBox);
+            QVERIFY(freshAtTheBox);
             QCOMPARE(dir.read("config.ini.unreadable"), junk);
             QCOMPARE(dir.read("config.ini"), QByteArray());
             QCOMPARE(w.language(), 1);
@@ -448,27 +454,64 @@ private slots:
                  (QStringList{"config.ini", "config.ini.unreadable"}));
     }
 
-    // The fresh file that takes the kept file's place cannot be made (a
-    // folder took its name): the operator hears of that too.
-    void aFreshConfigThatCannotBeMadeIsTold()
+    // config.ini a link to a file on a read-only mount: no fresh file can be
+    // written where the link leads, so nothing is kept aside and that file is
+    // left as it was. One box at start says just that, with the system's
+    // reason; the session reads what it can of the file (one that could
+    // hold a stored object not at all, and the global settings say so as
+    // they always do), and the saves at exit each say they could not be made.
+    void aLinkedConfigThatCannotBeWrittenIsLeftAndToldOnce_data()
     {
+        QTest::addColumn<QByteArray>("junk");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("a stored object") << QByteArray("[SETTING_FOR_ALL]\nLANGUAGE_SET=2\n") + unreadableIniLine()
+                                         << false;
+        QTest::newRow("a name in Windows-1251")
+            << QByteArray("[SETTING_FOR_ALL]\nLANGUAGE_SET=2\n[STAND]\nNAME=\xd1\xf2\xe5\xed\xe4 3\n") << true;
+    }
+    void aLinkedConfigThatCannotBeWrittenIsLeftAndToldOnce()
+    {
+        QFETCH(QByteArray, junk);
+        QFETCH(bool, readable);
         AppFolder dir;
         dir.write("style.css", "");
-        dir.write("config.ini", "[CPFM]\n=5\nFLOW1_IMP=9\n");
+        const QString target = dir.write("mount/stand.ini", junk);
         const QString path = dir.filePath("config.ini");
-        bool blocked = false;
-        boxes().onShow = [&](const ShownBox&) {
-            if (!blocked)
-                blocked = QDir().mkdir(path);
-        };
-        MainWindow w;
-        QVERIFY(blocked);
-        QVERIFY(boxes().shown.size() >= 2);
-        QVERIFY(boxes().shown.at(0).request.text.startsWith(QStringLiteral("Файл конфигурации config.ini не читается.")));
-        const MessageRequest& box = boxes().shown.at(1).request;
-        QCOMPARE(box.title, QStringLiteral("Конфигурация"));
-        QCOMPARE(box.text, QStringLiteral("Ошибка записи файла конфигурации: ") + QDir::toNativeSeparators(path));
-        QVERIFY(!box.informativeText.isEmpty());
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::link(target, path));
+        const QString shownTarget = QDir::toNativeSeparators(QFileInfo(target).canonicalFilePath());
+        int startBoxes = 0;
+        {
+            const ReadOnlyFolder mount(dir.filePath("mount"));
+            if (mount.takesWriting())
+                QSKIP("this file system writes past permission bits");
+            {
+                MainWindow w;
+                startBoxes = boxes().shown.size();
+                QCOMPARE(startBoxes, readable ? 1 : 2);
+                const MessageRequest& box = boxes().shown.first().request;
+                QCOMPARE(box.icon, QMessageBox::Warning);
+                QCOMPARE(box.title, QStringLiteral("Конфигурация"));
+                QCOMPARE(box.text, QStringLiteral("Файл конфигурации config.ini не читается, и файл ") + shownTarget
+                                       + QStringLiteral(", на который он ссылается, не удалось записать: ")
+                                       + shownTarget + QStringLiteral(" оставлен без изменений."));
+                QVERIFY(!box.informativeText.isEmpty());
+                if (!readable)
+                    QCOMPARE(boxes().shown.at(1).request.text,
+                             QStringLiteral("Ошибка чтения файла конфигурации: ./config.ini"));
+                QCOMPARE(dir.read("mount/stand.ini"), junk);
+                QVERIFY(!dir.exists("config.ini.unreadable"));
+                QCOMPARE(w.language(), readable ? 2 : 1);
+            }
+            QVERIFY(boxes().shown.size() > startBoxes);
+            for (int i = startBoxes; i < boxes().shown.size(); ++i)
+                QCOMPARE(boxes().shown.at(i).request.text,
+                         QStringLiteral("Ошибка записи файла конфигурации: ") + QDir::toNativeSeparators(path));
+        }
+        QCOMPARE(dir.read("mount/stand.ini"), junk);
+        QCOMPARE(QFileInfo(path).symLinkTarget(), target);
+        QCOMPARE(QDir(dir.path()).entryList({"config.ini*"}, QDir::AllEntries | QDir::System),
+                 QStringList{"config.ini"});
     }
 
     // A disk that is full when the panels save at exit: each save leaves

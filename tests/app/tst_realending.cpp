@@ -10,9 +10,11 @@
 // libhidapi.so with no board on its USB stand, where the flow meter looks),
 // with a home of its own, under an X server of the test's own where xdotool
 // plays the operator with real key presses. The bench and the CP tester are
-// on serial lines whose far ends this process holds: what each board last
-// received is read here after the program has gone, with the config.ini it
-// left.
+// on serial lines whose far ends this process holds, or all three boards on
+// the simulated USB stand in the program's folder, which this process
+// drives through the files its library watches (a cable pulled out and
+// plugged back in): what each board last received is read here after the
+// program has gone, with the config.ini it left.
 
 #include "serialstand.h"
 #include "support/ownxserver.h"
@@ -48,6 +50,14 @@ constexpr int kEndMs = 15000;
 constexpr int kCommandMs = 20000;
 
 const QString kMainWindow = QStringLiteral("^Korvane ver");
+// The box naming a board a last request did not reach.
+const QString kNotAtRestBox = QStringLiteral("^Stand not at rest$");
+
+// The boards of the USB stand, numbered as its simstand.conf lists them.
+constexpr int kUsbBench = 1;
+constexpr int kUsbTester = 3;
+const QByteArray kUsbBoards = "usb tnvd\ninput rpmRate 1e9\nusb cpfm\n"
+                              "usb cptester\ninput lag 0\ninput ripple 0\ninput rpm 1500\ninput baseline 100\n";
 const QString kConnectionDialog = QStringLiteral("^Con$");
 const QString kTesterCalibrationDialog = QStringLiteral("^CPTester$");
 // The boxes the bench's settings command may show on its way out: the
@@ -168,6 +178,12 @@ class RealKorvane {
 public:
     SerialStand stand;
     OwnXServer server;
+    // The boards on the USB stand in the program's folder, not on the
+    // serial lines.
+    bool usb = false;
+    // Another test bench, one nobody drives, alone on the USB stand in the
+    // program's folder, besides the boards on the serial lines.
+    bool anotherBenchOnUsb = false;
 
     ~RealKorvane()
     {
@@ -180,7 +196,7 @@ public:
     // what is missing.
     QString prepare(const QByteArray& benchKeys = QByteArray())
     {
-        if (!m_root.isValid() || !stand.start())
+        if (!m_root.isValid() || (!usb && !stand.start()))
             return QStringLiteral("no temporary folder or serial lines");
         if (!server.start())
             return QStringLiteral("no X server: ") + server.errorText();
@@ -195,13 +211,38 @@ public:
             !QFile::copy(QStringLiteral(KORVANE_STYLE_SHEET), app + QStringLiteral("/style.css")))
             return QStringLiteral("cannot fill the application folder ") + app;
         write(app + QStringLiteral("/injectors_bosch.csv"), QByteArray());
-        if (m_usbBench)
-            write(app + QStringLiteral("/simstand.conf"),
-                  "usb tnvd\nlog " + m_root.filePath(QStringLiteral("usb.log")).toUtf8() + "\n");
-        write(configPath(), serialStandConfig(stand.benchLine(), stand.testerLine()) + benchKeys +
+        if ((usb && !usbStand().install(kUsbBoards)) || (anotherBenchOnUsb && !usbStand().install("usb tnvd\n")))
+            return QStringLiteral("cannot set the USB stand up in ") + app;
+        const QByteArray links = usb ? QByteArray("[TNVD]\n") : serialStandConfig(stand.benchLine(), stand.testerLine());
+        write(configPath(), links + benchKeys +
                                 "[SETTING_FOR_ALL]\nTNVD_WINDOW_ON=true\nCPTESTER_WINDOW_ON=true\n"
                                 "CPFM_WINDOW_ON=true\nLANGUAGE_SET=0\n");
         return QString();
+    }
+
+    RemoteStand usbStand() const { return RemoteStand(appFolder()); }
+
+    // The requests each board received, in order.
+    QList<QByteArray> benchRequests() const { return usb ? usbRequests(kUsbBench, 34) : payloads(stand.bench); }
+    QList<QByteArray> testerRequests() const { return usb ? usbRequests(kUsbTester, 54) : payloads(stand.tester); }
+    // The requests the bench nobody drives received on the USB stand.
+    QList<QByteArray> otherBenchRequests() const { return usbRequests(kUsbBench, 34); }
+    // Both boards have answered at least once.
+    bool boardsAnswered() const
+    {
+        if (usb)
+            return !benchRequests().isEmpty() && !testerRequests().isEmpty();
+        return stand.bench.answered() > 0 && stand.tester.answered() > 0;
+    }
+    // Until the serial lines' far ends have taken in every frame that
+    // reached them: the last request is then among the frames read. A USB
+    // board has its reports the moment it receives them.
+    bool waitForTheBoardsToSettle()
+    {
+        return usb || QTest::qWaitFor([&] {
+                   return stand.bench.answered() == stand.bench.frameCount() &&
+                          stand.tester.answered() == stand.tester.frameCount();
+               });
     }
 
     // Starts the program from another folder than its own, in a home of its
@@ -273,22 +314,6 @@ public:
 
     QString configPath() const { return appFolder() + QStringLiteral("/config.ini"); }
 
-    // Another test bench on the program's USB stand, one nobody drives: what
-    // reaches it is logged where usbBenchRequests() reads it. Before
-    // prepare().
-    void plugAnotherBenchOnUsb() { m_usbBench = true; }
-    // The requests the bench on the USB stand received, in order.
-    QList<QByteArray> usbBenchRequests() const
-    {
-        QList<QByteArray> requests;
-        for (const QByteArray& line : fileBytes(m_root.filePath(QStringLiteral("usb.log"))).split('\n')) {
-            const QList<QByteArray> fields = line.split(' ');
-            if (fields.size() == 2)
-                requests << QByteArray::fromHex(fields.at(1)).mid(3, 34);
-        }
-        return requests;
-    }
-
     // The program killed if it still runs.
     void killProgram()
     {
@@ -300,6 +325,13 @@ public:
 
 private:
     QString appFolder() const { return m_root.filePath(QStringLiteral("app")); }
+    QList<QByteArray> usbRequests(int board, int size) const
+    {
+        QList<QByteArray> out;
+        for (const QByteArray& report : usbStand().reports(board))
+            out << report.mid(3, size);
+        return out;
+    }
     QString logPath() const { return m_root.filePath(QStringLiteral("output.log")); }
 
     static void write(const QString& path, const QByteArray& bytes)
@@ -311,18 +343,7 @@ private:
 
     QTemporaryDir m_root;
     TerminalProcess m_program;
-    bool m_usbBench = false;
 };
-
-// Until the lines' far ends have taken in every frame that reached them:
-// the last request is then among the frames read.
-bool waitForTheLinesToSettle(SerialStand& stand)
-{
-    return QTest::qWaitFor([&] {
-        return stand.bench.answered() == stand.bench.frameCount() &&
-               stand.tester.answered() == stand.tester.frameCount();
-    });
-}
 
 // The program started, its window shown and both boards answering it.
 bool startUntilPolled(RealKorvane& korvane, QString& mainWindow)
@@ -330,17 +351,11 @@ bool startUntilPolled(RealKorvane& korvane, QString& mainWindow)
     if (!korvane.start())
         return false;
     mainWindow = korvane.hands().waitForWindow(kMainWindow, kStepMs);
-    return !mainWindow.isEmpty() && QTest::qWaitFor(
-                                        [&] {
-                                            return korvane.stand.bench.answered() > 0 &&
-                                                   korvane.stand.tester.answered() > 0;
-                                        },
-                                        kStepMs);
+    return !mainWindow.isEmpty() && QTest::qWaitFor([&] { return korvane.boardsAnswered(); }, kStepMs);
 }
 
-QByteArray lastRequest(const sim::SerialPeer& line)
+QByteArray lastOf(const QList<QByteArray>& requests)
 {
-    const QList<QByteArray> requests = payloads(line);
     return requests.isEmpty() ? QByteArray() : requests.last();
 }
 
@@ -355,8 +370,8 @@ bool pressAndSee(RealKorvane& korvane, const QString& window, const QString& key
         return false;
     return QTest::qWaitFor(
         [&] {
-            const QByteArray bench = lastRequest(korvane.stand.bench);
-            const QByteArray tester = lastRequest(korvane.stand.tester);
+            const QByteArray bench = lastOf(korvane.benchRequests());
+            const QByteArray tester = lastOf(korvane.testerRequests());
             return !bench.isEmpty() && !tester.isEmpty() && seen(bench, tester);
         },
         kStepMs);
@@ -416,7 +431,7 @@ bool silenceTheBenchAMoment(RealKorvane& korvane)
     const bool silenced = QTest::qWaitFor(
         [&] {
             return silence.elapsed() >= 600 &&
-                   (bench.frameCount() >= before + 3 || !korvane.usbBenchRequests().isEmpty());
+                   (bench.frameCount() >= before + 3 || !korvane.otherBenchRequests().isEmpty());
         },
         kStepMs);
     bench.setReply(sim::SerialPeer::Reply::Normal);
@@ -426,20 +441,17 @@ bool silenceTheBenchAMoment(RealKorvane& korvane)
 // Each board was driven, and the last request it received has its driving
 // outputs off. The CP tester was never asked to store calibration words:
 // nobody confirmed any.
-void verifyDrivenThenAtRest(SerialStand& stand)
+void verifyDrivenThenAtRest(RealKorvane& korvane)
 {
-    QVERIFY(waitForTheLinesToSettle(stand));
-    const QList<QByteArray> bench = payloads(stand.bench);
-    const QList<QByteArray> tester = payloads(stand.tester);
+    QVERIFY(korvane.waitForTheBoardsToSettle());
+    const QList<QByteArray> bench = korvane.benchRequests();
+    const QList<QByteArray> tester = korvane.testerRequests();
     QVERIFY(anyDriven(bench, benchDriven));
     QVERIFY(anyDriven(tester, testerDriven));
     QCOMPARE(benchDrive(bench.last()).toHex(' '), kBenchAtRest.toHex(' '));
     QCOMPARE(testerDrive(tester.last()).toHex(' '), kTesterAtRest.toHex(' '));
     for (const QByteArray& request : tester)
         QCOMPARE(word(request, kTesterCalibrationWrite), 0);
-    double writes = -1;
-    QVERIFY(stand.tester.board().value("writes", writes));
-    QCOMPARE(writes, 0.0);
 }
 
 // config.ini holds each of `keys`, and the bench's line as it was.
@@ -449,7 +461,10 @@ void verifyGroupsSaved(const RealKorvane& korvane, const QStringList& keys)
     const QString text = QString::fromUtf8(fileBytes(korvane.configPath()));
     for (const QString& key : keys)
         QVERIFY2(config.contains(key), qPrintable(key + QStringLiteral(" is not in config.ini:\n") + text));
-    QCOMPARE(config.value("TNVD/CHECKBOX_COM_TNVD").toString(), korvane.stand.benchLine());
+    if (korvane.usb)
+        QCOMPARE(config.value("TNVD/CHECKBOX_USB_OR_COM_1").toBool(), false);
+    else
+        QCOMPARE(config.value("TNVD/CHECKBOX_COM_TNVD").toString(), korvane.stand.benchLine());
 }
 
 // The program prepared (with `benchKeys` in its config.ini's group TNVD),
@@ -518,9 +533,12 @@ private slots:
             QVERIFY2(korvane.output().contains(QRegularExpression("may still be driving.*TEST BENCH|"
                                                                   "TEST BENCH.*may still be driving")),
                      qPrintable(korvane.report()));
-        verifyDrivenThenAtRest(korvane.stand);
+        verifyDrivenThenAtRest(korvane);
         if (QTest::currentTestFailed())
             return;
+        double calibrationWrites = -1;
+        QVERIFY(korvane.stand.tester.board().value("writes", calibrationWrites));
+        QCOMPARE(calibrationWrites, 0.0);
         verifyGroupsSaved(korvane, {"TNVD/CHECKBOX_ANGLE_ON", "CPFM/FLOW1_IMP", "CPTESTER/CHECKBOX_ANGL_ON"});
     }
 
@@ -543,7 +561,7 @@ private slots:
     {
         QFETCH(bool, bySignal);
         RealKorvane korvane;
-        korvane.plugAnotherBenchOnUsb();
+        korvane.anotherBenchOnUsb = true;
         QString mainWindow;
         const QString notDriven = startAndDrive(korvane, mainWindow);
         QVERIFY2(notDriven.isEmpty(), qPrintable(notDriven));
@@ -553,7 +571,7 @@ private slots:
         QVERIFY2(clickTheBenchsUsbButton(korvane, dialog), qPrintable(korvane.report()));
         QVERIFY2(silenceTheBenchAMoment(korvane), qPrintable(korvane.report()));
         // The failed exchanges reconnected nothing onto USB.
-        QVERIFY2(korvane.usbBenchRequests().isEmpty(), qPrintable(korvane.report()));
+        QVERIFY2(korvane.otherBenchRequests().isEmpty(), qPrintable(korvane.report()));
 
         if (bySignal) {
             korvane.sendSignal(SIGTERM);
@@ -568,11 +586,11 @@ private slots:
             }
         }
         QVERIFY2(korvane.endedWith(0), qPrintable(korvane.report()));
-        verifyDrivenThenAtRest(korvane.stand);
-        const QList<QByteArray> usb = korvane.usbBenchRequests();
+        verifyDrivenThenAtRest(korvane);
+        const QList<QByteArray> other = korvane.otherBenchRequests();
         if (bySignal)
-            QVERIFY2(usb.isEmpty(), qPrintable(korvane.report()));
-        for (const QByteArray& request : usb) {
+            QVERIFY2(other.isEmpty(), qPrintable(korvane.report()));
+        for (const QByteArray& request : other) {
             QVERIFY(!benchDriven(request) && request.at(0) == 0);
             QCOMPARE(word(request, kBenchCalibrationWrite), 0);
         }
@@ -580,7 +598,8 @@ private slots:
 
     // The X display goes while the operator drives the stand: Qt's X11
     // platform ends the program with status 1, and each board has had its
-    // last request at rest before.
+    // last request at rest before; no destructor runs, yet every panel's
+    // group is in config.ini.
     void aLostDisplayLeavesTheStandAtRest()
     {
         RealKorvane korvane;
@@ -596,7 +615,10 @@ private slots:
         // Ended by the lost display (Qt's own line, or Xlib's).
         QVERIFY2(korvane.output().contains(QRegularExpression("X11 connection broke|XIO: +fatal IO error")),
                  qPrintable(korvane.report()));
-        verifyDrivenThenAtRest(korvane.stand);
+        verifyDrivenThenAtRest(korvane);
+        if (QTest::currentTestFailed())
+            return;
+        verifyGroupsSaved(korvane, {"TNVD/CHECKBOX_ANGLE_ON", "CPFM/FLOW1_IMP", "CPTESTER/CHECKBOX_ANGL_ON"});
     }
 
     // Settings > TEST BENCH while the operator drives the stand, the dialog
@@ -644,7 +666,63 @@ private slots:
             korvane.waitForEnd(100);
         }
         QVERIFY2(korvane.endedWith(0), qPrintable(korvane.report()));
-        verifyDrivenThenAtRest(korvane.stand);
+        verifyDrivenThenAtRest(korvane);
+        if (QTest::currentTestFailed())
+            return;
+        verifyGroupsSaved(korvane, {"TNVD/CHECKBOX_ANGLE_ON", "CPFM/FLOW1_IMP", "CPTESTER/CHECKBOX_ANGL_ON"});
+    }
+
+    // All three boards on USB, one pulled out while the operator drives the
+    // stand. The CP tester out for 3 s and plugged back in, then SIGTERM:
+    // its link was lost at its first failed exchange, and the end opens it
+    // anew, so the rest reaches it and nothing says it may still be
+    // driving. The bench out (its one reopening finds no board), then Stop
+    // (F1): a box says at once that the bench may still be driving; plugged
+    // back in, File > Exit (Ctrl+Q) reaches it.
+    void aBoardPulledOutAndPutBackIsReachedAtTheEnd_data()
+    {
+        QTest::addColumn<int>("board");
+        QTest::newRow("the CP tester out for 3 s, then SIGTERM") << kUsbTester;
+        QTest::newRow("the bench out, Stop, back, then File > Exit") << kUsbBench;
+    }
+    void aBoardPulledOutAndPutBackIsReachedAtTheEnd()
+    {
+        QFETCH(int, board);
+        RealKorvane korvane;
+        korvane.usb = true;
+        QString mainWindow;
+        const QString notDriven = startAndDrive(korvane, mainWindow);
+        QVERIFY2(notDriven.isEmpty(), qPrintable(notDriven));
+        const RemoteStand usb = korvane.usbStand();
+        const QString failedExchange = board == kUsbTester ? QStringLiteral("CPTester[ERR] USB packet CRC")
+                                                           : QStringLiteral("Tnvd[ERR] R_CONNECT!!");
+        QVERIFY(!korvane.output().contains(failedExchange));
+
+        QVERIFY(usb.pullOut(board, true));
+        QVERIFY2(QTest::qWaitFor([&] { return korvane.output().contains(failedExchange); }, kStepMs),
+                 qPrintable(korvane.report()));
+        const Operator hands = korvane.hands();
+        if (board == kUsbTester) {
+            QTest::qWait(3000);
+            QVERIFY(usb.pullOut(board, false));
+            QTest::qWait(1000);
+            korvane.sendSignal(SIGTERM);
+        } else {
+            QVERIFY2(hands.press(mainWindow, {"F1"}), qPrintable(korvane.report()));
+            const QString box = hands.waitForWindow(kNotAtRestBox, kStepMs);
+            QVERIFY2(!box.isEmpty(), qPrintable(korvane.report()));
+            QVERIFY2(korvane.output().contains("may still be driving: TEST BENCH"), qPrintable(korvane.report()));
+            QVERIFY2(hands.press(box, {"Return"}), qPrintable(korvane.report()));
+            QVERIFY2(hands.waitUntilGone(kNotAtRestBox, kStepMs), qPrintable(korvane.report()));
+            QVERIFY(usb.pullOut(board, false));
+            QVERIFY2(hands.press(mainWindow, {"ctrl+q"}), qPrintable(korvane.report()));
+        }
+        QVERIFY2(korvane.waitForEnd(kEndMs), qPrintable(QStringLiteral("not ended %1 s after the end asked for: ")
+                                                             .arg(kEndMs / 1000) +
+                                                         korvane.report()));
+        QVERIFY2(korvane.endedWith(0), qPrintable(korvane.report()));
+        QCOMPARE(korvane.output().count("may still be driving"), board == kUsbTester ? 0 : 1);
+        verifyDrivenThenAtRest(korvane);
         if (QTest::currentTestFailed())
             return;
         verifyGroupsSaved(korvane, {"TNVD/CHECKBOX_ANGLE_ON", "CPFM/FLOW1_IMP", "CPTESTER/CHECKBOX_ANGL_ON"});

@@ -202,10 +202,11 @@ private slots:
         QTest::addColumn<QString>("reading");     // a label that shows one of its readings
         QTest::addColumn<QString>("noReading");   // what it shows without a current one
         QTest::addColumn<bool>("switchedOn");     // the operator switched the link on before
-        QTest::newRow("test bench") << int(Bench) << "label_rpm" << "--" << false;
-        QTest::newRow("flow meter") << int(Meter) << "fl1_flow_in" << "----" << false;
-        QTest::newRow("CP tester") << int(Tester) << "hp_pressure_in" << "---" << false;
-        QTest::newRow("flow meter, switched on") << int(Meter) << "fl1_flow_in" << "----" << true;
+        QTest::addColumn<QString>("onTesterTab");   // a label of the CP TESTER tab that shows one, if any
+        QTest::newRow("test bench") << int(Bench) << "label_rpm" << "--" << false << "label_temperat_2";
+        QTest::newRow("flow meter") << int(Meter) << "fl1_flow_in" << "----" << false << "fl2_flow_in";
+        QTest::newRow("CP tester") << int(Tester) << "hp_pressure_in" << "---" << false << "";
+        QTest::newRow("flow meter, switched on") << int(Meter) << "fl1_flow_in" << "----" << true << "fl1_flow_in";
     }
     void aLineThatDiesMidExchangeIsALostLink()
     {
@@ -213,11 +214,13 @@ private slots:
         QFETCH(QString, reading);
         QFETCH(QString, noReading);
         QFETCH(bool, switchedOn);
+        QFETCH(QString, onTesterTab);
         SerialStand s;
         QVERIFY(s.ready());
         DevicePanel* lost = s.panels[size_t(board)];
         QLabel* shown = lost->findChild<QLabel*>(reading);
         QVERIFY(shown);
+        QLabel* shownThere = onTesterTab.isEmpty() ? nullptr : s.panels[Tester]->findChild<QLabel*>(onTesterTab);
 
         if (switchedOn)
             lost->linkButton()->click();
@@ -229,6 +232,8 @@ private slots:
         QCOMPARE(lost->linkButton()->isChecked(), switchedOn);
         QVERIFY(lost->dataValid);
         QVERIFY2(shown->text() != noReading, qPrintable(shown->text()));
+        if (shownThere)
+            QVERIFY2(shownThere->text() != CPTester::noReadingText, qPrintable(shownThere->text()));
         for (QAbstractButton* partner : s.buttonsShowing(board))
             QVERIFY(showsOn(partner));
 
@@ -245,6 +250,9 @@ private slots:
         QVERIFY(lost->disconnectTimer()->isActive());
         QVERIFY(!lost->dataValid);
         QCOMPARE(shown->text(), noReading);
+        // The CP TESTER tab shows its readings as not current too.
+        if (shownThere)
+            QCOMPARE(shownThere->text(), CPTester::noReadingText);
         // Its partners hear it is not connected.
         for (QAbstractButton* partner : s.buttonsShowing(board))
             QTRY_VERIFY_WITH_TIMEOUT(showsOff(partner), kWaitMs);
@@ -265,6 +273,8 @@ private slots:
             QVERIFY(showsOn(partner));
         QVERIFY(s.tickUntilAnswered(board));
         QVERIFY2(shown->text() != noReading, qPrintable(shown->text()));
+        if (shownThere)
+            QVERIFY2(shownThere->text() != CPTester::noReadingText, qPrintable(shownThere->text()));
         QVERIFY(s.lines[size_t(board)]->frameCount() > 0);
     }
 

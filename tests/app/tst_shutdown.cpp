@@ -983,15 +983,14 @@ private slots:
         // A moment's silence of the bench while a dialog may have moved its
         // link; silent to the end otherwise.
         const bool silentAMoment = dialog == QLatin1String("bench to USB");
-        if (silentAMoment) {
-            // Another bench on the child's USB stand, whose requests are
-            // logged where this process reads them.
-            QVERIFY(QFile::copy(SimStand::builtLibrary(), dir.filePath("libhidapi.so")));
-            dir.write("simstand.conf", "usb tnvd\nlog " + dir.filePath("usb.log").toUtf8() + "\n");
-        }
+        // Another bench alone on the child's USB stand (board 1), whose
+        // requests this process reads.
+        const RemoteStand otherBench(dir.path());
+        if (silentAMoment)
+            QVERIFY(otherBench.install("usb tnvd\n"));
 
         bool silenced = !silentAMoment;
-        const auto sendSignal = [number, benchSilent, silentAMoment, &silenced, &stand, &dir](QProcess& child) {
+        const auto sendSignal = [number, benchSilent, silentAMoment, &silenced, &stand, &otherBench](QProcess& child) {
             if (silentAMoment) {
                 sim::SerialPeer& bench = stand.bench;
                 const int before = bench.frameCount();
@@ -1003,7 +1002,7 @@ private slots:
                 silenced = QTest::qWaitFor(
                     [&] {
                         return silence.elapsed() >= 600 &&
-                               (bench.frameCount() >= before + 3 || QFile::exists(dir.filePath("usb.log")));
+                               (bench.frameCount() >= before + 3 || !otherBench.reports(1).isEmpty());
                     },
                     kWaitMs);
                 bench.setReply(sim::SerialPeer::Reply::Normal);
@@ -1019,7 +1018,7 @@ private slots:
         QVERIFY2(run.status == QProcess::NormalExit && run.exitCode == 0,
                  qPrintable(QStringLiteral("exit %1\n").arg(run.exitCode) + run.output));
         if (silentAMoment)
-            QVERIFY2(dir.read("usb.log").isEmpty(), dir.read("usb.log").constData());
+            QCOMPARE(otherBench.reports(1).size(), 0);
         QVERIFY(silenced);
         verifyDrivenThenAtRest(stand, drive);
         if (QTest::currentTestFailed())

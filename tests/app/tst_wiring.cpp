@@ -1,7 +1,8 @@
 // The whole program against the simulated stand with all three boards: each
 // of the 33 links between the panels carries its value from one end to the
 // other, from the sending board or control to the receiving panel's display
-// or to the receiving board's request on the wire.
+// or to the receiving board's request on the wire; and the CP tester's
+// bench temperature box showing what the bench is sent.
 
 #include "assemblychecks.h"
 #include "support/simstand.h"
@@ -19,6 +20,7 @@
 #include <QAbstractButton>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <functional>
@@ -465,6 +467,48 @@ private slots:
         Stand stand(false, selection(tnvd, cpfm, cptester));
         LogCapture quiet;
         QVERIFY2(!c.run(stand).isEmpty(), "arrived without the link");
+    }
+
+    // The CP tester's bench temperature box shows what the bench is sent:
+    // it holds the bench's 5 to 60 degC, also when the bench, already at
+    // an end of its range, has nothing to echo back.
+    void theBenchTemperatureShownIsTheOneSent_data()
+    {
+        QTest::addColumn<double>("from");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<double>("sent");
+        QTest::newRow("Up five times from 60") << 60.0 << "up" << 60.0;
+        QTest::newRow("Down five times from 5") << 5.0 << "down" << 5.0;
+        QTest::newRow("1 set at 5") << 5.0 << "set 1" << 5.0;
+        QTest::newRow("75 set at 60") << 60.0 << "set 75" << 60.0;
+        QTest::newRow("1 typed at 5") << 5.0 << "type 1" << 5.0;
+        QTest::newRow("1 typed at 47") << 47.0 << "type 1" << 47.0;
+    }
+    void theBenchTemperatureShownIsTheOneSent()
+    {
+        QFETCH(double, from);
+        QFETCH(QString, how);
+        QFETCH(double, sent);
+        Stand stand;
+        QVERIFY2(stand.sim.isValid(), qPrintable(stand.sim.errorString()));
+        auto* box = stand.testerWidget<QDoubleSpinBox>("doubleSpinBox_temp_tnvd");
+        box->setValue(from);
+        stand.tickBench();
+        QCOMPARE(stand.wire(stand.bench, "temperatureSetpoint"), from);
+        if (how == QLatin1String("up") || how == QLatin1String("down")) {
+            for (int i = 0; i < 5; ++i)
+                box->stepBy(how == QLatin1String("up") ? 1 : -1);
+        } else if (how.startsWith(QLatin1String("set"))) {
+            box->setValue(how.mid(4).toDouble());
+        } else {
+            box->findChild<QLineEdit*>()->selectAll();
+            QTest::keyClicks(box, how.mid(5));
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+        stand.tickBench();
+        QCOMPARE(box->value(), sent);
+        QCOMPARE(stand.wire(stand.bench, "temperatureSetpoint"), sent);
+        QCOMPARE(stand.benchWidget<QSpinBox>("spinBox_Temperat")->value(), int(sent));
     }
 };
 

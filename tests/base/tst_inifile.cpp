@@ -101,6 +101,16 @@ private slots:
         QTest::newRow("a stored object") << QByteArray("[TNVD]\n") + unreadableIniLine() << true << QString();
         QTest::newRow("a nameless key written back as an escape")
             << namelessKeyWrittenBackAsAnEscape() << true << QString();
+        // An owner's name, as an older editor saves it: "Иванов" in
+        // Windows-1251, bytes that are no UTF-8.
+        QTest::newRow("a name in Windows-1251")
+            << QByteArray("[TNVD]\nSEND_TIMEOUT=150\n[STAND]\nOPERATOR=\xc8\xe2\xe0\xed\xee\xe2\n") << true
+            << QString();
+        QTest::newRow("a cut-off UTF-8 letter at the end")
+            << QByteArray("[TNVD]\nSEND_TIMEOUT=150\n[STAND]\nOPERATOR=\xd0") << true << QString();
+        QTest::newRow("a name in UTF-8")
+            << QByteArray("[TNVD]\nSEND_TIMEOUT=150\n[STAND]\nOPERATOR=\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd\xd0\xbe\xd0\xb2\n")
+            << false << "TNVD/SEND_TIMEOUT";
     }
     void aSaveIntoTheFileThere()
     {
@@ -121,6 +131,11 @@ private slots:
         QCOMPARE(allValues(path), expected);
         if (!otherKey.isEmpty())
             QCOMPARE(allValues(path).value(otherKey), QStringLiteral("150"));
+        // Every letter that stays is written back as it was read.
+        for (auto value = before.cbegin(); value != before.cend(); ++value) {
+            if (expected.value(value.key()) == *value)
+                QVERIFY2(dir->read("config.ini").contains(value->toUtf8()), qPrintable(value.key()));
+        }
         QCOMPARE(dir->exists("config.ini.unreadable"), keptAside);
         if (keptAside) {
             QCOMPARE(dir->read("config.ini.unreadable"), content);

@@ -415,6 +415,47 @@ private slots:
         QCOMPARE(fm->status().flow2, 800u);
     }
 
+    // A failed exchange on USB, reopened at once: a block that only failed
+    // its check leaves the readings shown; a transfer that failed (no
+    // answer, or no board) shows them as not current until a block comes
+    // again, over the reopened link, or, with the board gone, not at all.
+    void aFailedTransferShowsTheReadingsAsNotCurrent_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("stillShown");
+        QTest::addColumn<bool>("reopened");
+        QTest::newRow("bad CRC-8") << "bad crc8" << true << true;
+        QTest::newRow("read fails") << "read fails" << false << true;
+        QTest::newRow("cable pulled out") << "pulled out" << false << false;
+    }
+    void aFailedTransferShowsTheReadingsAsNotCurrent()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, stillShown);
+        QFETCH(bool, reopened);
+        auto fm = makePanel();
+        tick(*fm);
+        QLabel* flow = fm->findChild<QLabel*>("fl2_flow_in");
+        const QString shown = flow->text();
+        QCOMPARE(shown, QStringLiteral("48"));
+        if (how == "pulled out")
+            QVERIFY(stand->pullOut(board, true));
+        else
+            QVERIFY(stand->fault(board, how == "bad crc8" ? SIMSTAND_FAULT_BAD_CRC8 : SIMSTAND_FAULT_SILENCE));
+
+        tick(*fm);
+        QCOMPARE(flow->text(), stillShown ? shown : QStringLiteral("----"));
+        // A failed read leaves the flag to the link check; a lost link not.
+        QCOMPARE(fm->dataValid, stillShown);
+        QCOMPARE(fm->connection()->isLinkOpen(), reopened);
+        QCOMPARE(fm->isConnected(), reopened);
+        if (!reopened)
+            return;
+        tick(*fm);
+        QCOMPARE(flow->text(), shown);
+        QVERIFY(fm->dataValid);
+    }
+
     void aReconnectThatFailsLeavesThePanelDisconnected()
     {
         auto fm = makePanel();

@@ -52,6 +52,15 @@ inline bool hasText(const QString& text, const QString& words)
     return wordsPattern(words).match(text).hasMatch();
 }
 
+// How often `words` stand in `text`.
+inline int timesIn(const QString& text, const QString& words)
+{
+    int times = 0;
+    for (auto match = wordsPattern(words).globalMatch(text); match.hasNext(); match.next())
+        ++times;
+    return times;
+}
+
 // Whether each of `words` stands in `text` after the one before it.
 inline bool hasTextInOrder(const QString& text, const QStringList& words)
 {

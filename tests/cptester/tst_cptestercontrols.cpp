@@ -472,6 +472,8 @@ private slots:
             << runfixtures::Fields{{102, "0"}, {104, "1.9"}} << plain << 1 << 200 << 2.0 << 0 << false << -1;
         QTest::newRow("1.257 A gives 125")
             << runfixtures::Fields{{104, "1.257"}} << plain << 0 << 125 << 1.25 << 0 << false << 1000;
+        QTest::newRow("0.57 A gives 57, not its binary neighbour's 56")
+            << runfixtures::Fields{{104, "0.57"}} << plain << 0 << 57 << 0.57 << 0 << false << 1000;
         QTest::newRow("7 A held at the slider's 5 A")
             << runfixtures::Fields{{104, "7"}, {102, "2500"}} << plain << 0 << 500 << 5.0 << 0 << false << 2500;
         QTest::newRow("a current below 0 held at 0")
@@ -535,7 +537,8 @@ private slots:
         QCOMPARE(p.testRun().tolerances.hpTolerancePercent, 10);
         QCOMPARE(p.testRun().tolerances.lpTolerance, 0.4);
         QCOMPARE(out.temperatures.size(), 1);
-        QCOMPARE(out.temperatures.first(), QVariantList{65.0});
+        // The step holds the 60 degC the bench takes of the plan's 65.
+        QCOMPARE(out.temperatures.first(), QVariantList{60.0});
         QCOMPARE(out.directions.first(), QVariantList{true});
         // The bench gets the speed the box can hold.
         QCOMPARE(d.widget<QSpinBox>("rpm")->value(), 8000);

@@ -320,31 +320,55 @@ private slots:
         QCOMPARE(panelLines(log), QStringList());
     }
 
-    // A board that drops off the bus: every reply fails its check, and the
-    // link does not find the board again by itself; switching the link on
-    // does.
-    void boardDropsOffAndComesBack()
+    // A USB exchange that fails to reach the board (its cable pulled out, a
+    // request that does not go out, a read that fails) is no status: the
+    // link is lost at once, as a serial port that went away is (one log
+    // line, the link down with its button off, code 0 to the partners, the
+    // readings not current), instead of polling a handle that reaches
+    // nothing, also once the board is back. What a failed send would read
+    // answers the request before and is not taken. Switched on again, the
+    // link opens anew and the board answers.
+    void aFailedTransferLosesTheLink_data()
     {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("cable pulled out") << "pulled out";
+        QTest::newRow("send refused") << "send fails";
+        QTest::newRow("read fails") << "read fails";
+    }
+    void aFailedTransferLosesTheLink()
+    {
+        QFETCH(QString, how);
         Rig rig(false);
         QVERIFY(rig.panel && rig.panel->isConnected());
         CPTester& p = *rig.panel;
+        rig.setInput("rpm", 1500);
         rig.tick();
         QCOMPARE(p.lastAnswerPoll(), 1u);
-        QVERIFY(rig.stand->unplug(rig.board));
+        QCOMPARE(shownSpeed(p), QStringLiteral("1500"));
+        if (how == "pulled out")
+            QVERIFY(rig.stand->pullOut(rig.board, true));
+        else
+            QVERIFY(rig.stand->fault(rig.board, how == "send fails" ? SIMSTAND_FAULT_SEND_FAILS : SIMSTAND_FAULT_SILENCE));
         LogCapture log;
-        rig.tick(3);
+        QSignalSpy sent(&p, &DevicePanel::con_state);
+        rig.tick();
         QCOMPARE(p.lastAnswerPoll(), 1u);
         QVERIFY(!p.dataValid);
-        QCOMPARE(log.count("CPTester[ERR] USB packet CRC"), 3);
+        QCOMPARE(log.count("CPTester[ERR] USB link lost"), 1);
+        QCOMPARE(codes(sent), QList<int>{0});
+        VERIFY_DISCONNECTED(&p, CPTester::disconnectPeriodMs);
+        QVERIFY(showsIcon(p.linkButton(), DevicePanel::powerOffIcon));
+        QCOMPARE(shownSpeed(p), CPTester::noReadingText);
 
-        rig.board = rig.stand->plug(CPTester::vendorId, CPTester::productId);
-        rig.tick();
-        QCOMPARE(p.lastAnswerPoll(), 1u);
+        if (how == "pulled out")
+            QVERIFY(rig.stand->pullOut(rig.board, false));
         p.connectionToggled(true);
+        VERIFY_CONNECTED(&p);
         rig.tick();
         QCOMPARE(p.pollCount(), 1u);
         QCOMPARE(p.lastAnswerPoll(), 1u);
         QVERIFY(p.dataValid);
+        QCOMPARE(shownSpeed(p), QStringLiteral("1500"));
     }
 
     // ---- a board that stops answering ---------------------------------------------
@@ -515,6 +539,33 @@ private slots:
         }
         QCOMPARE(*rig.value("graphRequests"), 2.0);
         QCOMPARE(*rig.value("exchanges"), 9.0);
+    }
+
+    // The CP tester pulled out while the CP graph dialog collects a curve:
+    // the failed read of its second page brings no page, so no curve (half
+    // of it zeros) is drawn or written to CP_GRAPH.csv; the link is lost, so
+    // no later curve of zeros follows.
+    void aFailedReadIsNoPage()
+    {
+        Rig rig(false);
+        QVERIFY(rig.panel && rig.panel->isConnected());
+        CPTester& p = *rig.panel;
+        p.setpoint_rpm(1500);
+        LogCapture log;
+        withGraphDialog(p, [&] {
+            rig.tick(10);
+            QCOMPARE(p.graphMode(), 11);
+            QCOMPARE(p.graphDialog()->values().size(), 125);
+            QVERIFY(rig.stand->pullOut(rig.board, true));
+            p.noConnection();
+            rig.tick();
+            QVERIFY(!p.exchangeTimer()->isActive());
+        });
+        QCOMPARE(log.count("graph_error  BBBBBB"), 1);
+        QVERIFY(!p.dataValid);
+        QVERIFY(!p.connection()->isLinkOpen());
+        const QByteArray written = rig.dir.read("CP_GRAPH.csv");
+        QVERIFY2(!written.contains("end"), written.constData());
     }
 
     // Which bytes of a serial page become samples: never the frame's CRC-16;

@@ -8,6 +8,7 @@
 #include "support/testsupport.h"
 
 #include "cptester/cptesterlayout.h"
+#include "cptester/teststep.h"
 #include "ui_cptester.h"
 
 #include <QAbstractSpinBox>
@@ -332,10 +333,8 @@ private slots:
         QTest::newRow("spinBox_tp_timer") << "spinBox_tp_timer" << 0.0 << 65000.0 << 1.0 << 0.0;
         QTest::newRow("doubleSpinBox_t_temp1") << "doubleSpinBox_t_temp1" << 0.0 << 1000.0 << 1.0 << 0.0;
         QTest::newRow("doubleSpinBox_t_temp2") << "doubleSpinBox_t_temp2" << 0.0 << 1000.0 << 1.0 << 0.0;
-        QDoubleSpinBox standard;
-        standard.setDecimals(0);
-        QTest::newRow("doubleSpinBox_temp_tnvd")
-            << "doubleSpinBox_temp_tnvd" << standard.minimum() << standard.maximum() << 1.0 << 40.0;
+        // The bench's temperature set points: the box shows what is sent.
+        QTest::newRow("doubleSpinBox_temp_tnvd") << "doubleSpinBox_temp_tnvd" << 5.0 << 60.0 << 1.0 << 40.0;
         QTest::newRow("lp1_current_out") << "lp1_current_out" << 0.0 << 500.0 << 50.0 << 0.0;
         QTest::newRow("lp2_current_out") << "lp2_current_out" << 0.0 << 500.0 << 50.0 << 0.0;
         QTest::newRow("lp1_skvaj_out") << "lp1_skvaj_out" << 0.0 << 100.0 << 1.0 << 0.0;
@@ -370,6 +369,46 @@ private slots:
             QCOMPARE(double(slider->value()), value);
             QCOMPARE(slider->orientation(), Qt::Horizontal);
             QCOMPARE(slider->tickPosition(), QSlider::TicksAbove);
+        }
+    }
+
+    // A run refuses a step whose set points lie outside these boxes, so
+    // the ranges it holds a step to are theirs.
+    void theRunsRangesAreTheBoxes_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("minimum");
+        QTest::addColumn<int>("maximum");
+        QTest::newRow("rpm") << "rpm" << 0 << StandRange::speedMax;
+        QTest::newRow("doubleSpinBox_temp_tnvd") << "doubleSpinBox_temp_tnvd" << StandRange::temperatureMin
+                                                 << StandRange::temperatureMax;
+        QTest::newRow("edit_freq") << "edit_freq" << 0 << StandRange::frequencyMax;
+        for (const char* name : {"lp1_current_out", "lp2_current_out"})
+            QTest::newRow(name) << name << 0 << StandRange::currentMaxHundredths;
+        for (const char* name : {"lp1_skvaj_out", "lp2_skvaj_out"})
+            QTest::newRow(name) << name << 0 << StandRange::dutyMax;
+        QTest::newRow("hp_pressure_out") << "hp_pressure_out" << 0 << StandRange::highPressureMaxBar;
+        for (const char* name : {"doubleSpinBox_t_temp1", "doubleSpinBox_t_temp2"})
+            QTest::newRow(name) << name << 0 << StandRange::modulePressureMax;
+    }
+    void theRunsRangesAreTheBoxes()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, minimum);
+        QFETCH(int, maximum);
+        QWidget* w = root.findChild<QWidget*>(name);
+        QVERIFY(w);
+        if (auto* decimal = qobject_cast<QDoubleSpinBox*>(w)) {
+            QCOMPARE(decimal->minimum(), double(minimum));
+            QCOMPARE(decimal->maximum(), double(maximum));
+        } else if (auto* box = qobject_cast<QSpinBox*>(w)) {
+            QCOMPARE(box->minimum(), minimum);
+            QCOMPARE(box->maximum(), maximum);
+        } else {
+            auto* slider = qobject_cast<QSlider*>(w);
+            QVERIFY(slider);
+            QCOMPARE(slider->minimum(), minimum);
+            QCOMPARE(slider->maximum(), maximum);
         }
     }
 

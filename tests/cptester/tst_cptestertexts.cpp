@@ -1,7 +1,8 @@
 // The CP tester window's texts: every object of its table is in the form
 // and shows a text in English, Russian and Italian, each language in its own
-// column; the texts the README names are exact; codes outside 0..2 change
-// nothing; the code reaches the settings dialog.
+// column and told from the others; the texts the README names, and a few
+// more, are exact; codes outside 0..2 change nothing; the code reaches the
+// settings dialog.
 
 #include "cptesterrig.h"
 
@@ -24,6 +25,14 @@ bool hasCyrillic(const QString& text)
     static const QRegularExpression cyrillic(QStringLiteral("\\p{Cyrillic}"));
     return text.contains(cyrillic);
 }
+
+// The only objects whose Russian text is not Cyrillic: the HP buttons and
+// the kPa units, alike in all three languages.
+const QStringList kSharedByAll{"toolButton_HP_Inc", "toolButton_HP_Dec", "label_temperat_13",
+                               "label_temperat_19"};
+// ... and those whose Italian text is the English one.
+const QStringList kItalianAsEnglish = kSharedByAll + QStringList{"toolButton_Stop", "toolButton_Start",
+                                                                 "label_angle_3", "label_angle_5", "label_angle_18"};
 
 } // namespace
 
@@ -73,7 +82,7 @@ private slots:
 
     // Each object of the table is one label or button of the window, and the
     // language switch gives it a text of that language: Cyrillic only in
-    // Russian, where it is missing only from texts all three share.
+    // Russian, where it is missing only from the few texts all three share.
     void everyObjectShowsItsLanguage_data()
     {
         QTest::addColumn<int>("language");
@@ -93,14 +102,17 @@ private slots:
             const QString& text = texts.at(int(row));
             QVERIFY2(!text.trimmed().isEmpty(), name);
             if (language == 1)
-                QVERIFY2(hasCyrillic(text) || text == english.at(int(row)), qPrintable(name + (": " + text)));
+                QVERIFY2(hasCyrillic(text) != kSharedByAll.contains(QLatin1String(name)),
+                         qPrintable(name + (": " + text)));
             else
                 QVERIFY2(!hasCyrillic(text), qPrintable(name + (": " + text)));
         }
     }
 
     // The three languages' columns are three different lists, so a column
-    // shifted onto another or repeated shows.
+    // shifted onto another or repeated shows; and row by row, English and
+    // Italian differ but where the window has always shown one text for
+    // both, so an English text in the Italian column shows.
     void theLanguagesDiffer()
     {
         const QStringList english = everyShownText(0);
@@ -109,11 +121,20 @@ private slots:
         QVERIFY(english != russian);
         QVERIFY(english != italian);
         QVERIFY(russian != italian);
+        for (std::size_t row = 0; row < kCPTesterTextCount; ++row) {
+            const QString name = QLatin1String(kCPTesterTexts[row].objectName);
+            const int at = int(row);
+            QVERIFY2((english.at(at) == italian.at(at)) == kItalianAsEnglish.contains(name),
+                     qPrintable(name + ": " + english.at(at) + " / " + italian.at(at)));
+            if (kSharedByAll.contains(name))
+                QCOMPARE(russian.at(at), english.at(at));
+        }
     }
 
     // The texts the README names the run's buttons by (its walk through a
-    // run and tst_readme compare with them), with one that is Italian in
-    // each: the window shows them exactly so.
+    // run and tst_readme compare with them), and a few whose English and
+    // Italian lie close enough to be taken for each other: the window shows
+    // each exactly so, in the column of its language.
     void theTextsTheReadmeNames_data()
     {
         QTest::addColumn<QString>("name");
@@ -130,6 +151,10 @@ private slots:
                                        << QStringList{"Previous\ntest", "Предыдущий\nтест", "Test\n precedente"};
         QTest::newRow("Next test") << "pushButton_tp_next"
                                    << QStringList{"Next\ntest", "Следующий\nтест", "Prossimo\n Test"};
+        QTest::newRow("Rotation") << "toolButton_Direct" << QStringList{"Rotation", "Вращение", "Rotazione"};
+        QTest::newRow("Temperature") << "label_33" << QStringList{"Temperature", "Температура", "Temperatura"};
+        QTest::newRow("Input") << "label_t_in" << QStringList{"Input", "Подача в ТНВД", "Enter"};
+        QTest::newRow("Pump Rpm") << "label_12" << QStringList{"Pump\nRpm", "Обороты\nнасоса", "Giri\n della Pompa"};
     }
     void theTextsTheReadmeNames()
     {

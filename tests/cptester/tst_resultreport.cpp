@@ -1,8 +1,9 @@
 // The report as drawn onto the PDF printer and read back with poppler's
 // tools: where blocks and the curve go and how many pages that makes, the
-// texts in each language, the flow marks and their colours, the curve file
-// read back (damaged, short, empty, unreadable), flat curves, and plans of
-// more than a hundred steps.
+// texts in each language, the flow marks and their colours, steps the run
+// did not measure and steps that cannot be read, the curve file read back
+// (damaged, short, empty, unreadable), flat curves, and plans of more than
+// a hundred steps.
 
 #include "support/testsupport.h"
 
@@ -40,7 +41,15 @@ ReportData reportOf(int steps, bool withCurve = false)
     return data;
 }
 
-// True when `pattern` (blanks as \s+) is found in `text`.
+// Step `index`'s results, as a run leaves them once the step's measuring
+// has begun.
+StepResult* measuredEntry(ReportData& data, int index)
+{
+    StepResult* entry = data.results.entry(index);
+    entry->measured = true;
+    return entry;
+}
+
 // Draws `data` into "r.pdf" of `dir`; the path, or nothing when painting
 // did not finish.
 QString drawn(const TempAppDir& dir, const ReportData& data, TestStep& current)
@@ -115,7 +124,8 @@ private slots:
         TempAppDir dir;
         ReportData data = reportOf(2);
         data.steps[1][PlanField::temperature] = QStringLiteral("55");
-        data.results.entry(1)->hpResult = 1598.5;
+        measuredEntry(data, 0);
+        measuredEntry(data, 1)->hpResult = 1598.5;
         TestStep current;
         const QString pdf = drawn(dir, data, current);
         QVERIFY(!pdf.isEmpty());
@@ -170,6 +180,14 @@ private slots:
         QTest::newRow("on the upper limit fails") << 12.0 << "11" << "1" << true << "Flow1 12 (X)" << "red";
         QTest::newRow("no reading") << 0.0 << "11" << "1" << true << "No Flow1" << "black";
         QTest::newRow("no limits when measured") << 3.5 << "" << "" << false << "Flow1 3.5 (X)" << "black";
+        // Limits as printed: a reading printed as a limit fails, whatever
+        // binary remainder nominal and tolerance left (12.35 - 0.05 is
+        // 12.299999999999999, 30.1 + 0.1 is 30.200000000000003).
+        QTest::newRow("12.3 on 12.35 - 0.05 fails") << 12.3 << "12.35" << "0.05" << true << "Flow1 12.3 (X)" << "red";
+        QTest::newRow("30 on 30.1 - 0.1 fails") << 30.0 << "30.1" << "0.1" << true << "Flow1 30 (X)" << "red";
+        QTest::newRow("30.2 on 30.1 + 0.1 fails") << 30.2 << "30.1" << "0.1" << true << "Flow1 30.2 (X)" << "red";
+        QTest::newRow("12.35 within 12.35 +- 0.05") << 12.35 << "12.35" << "0.05" << true << "Flow1 12.35 (OK)"
+                                                   << "green";
     }
     void flowMarks()
     {
@@ -183,7 +201,7 @@ private slots:
         ReportData data = reportOf(1);
         data.steps[0][13] = nominal;
         data.steps[0][14] = tolerance;
-        data.results.entry(0)->flow1Result = flow;
+        measuredEntry(data, 0)->flow1Result = flow;
         data.results.entry(0)->flow1Checked = checked;
         const QString pdf = drawn(dir, data);
         QVERIFY(!pdf.isEmpty());
@@ -192,6 +210,74 @@ private slots:
         const reportchecks::Colours found = reportchecks::colours(reportchecks::pageImage(pdf, 1));
         QCOMPARE(found.red > 0, colour == QLatin1String("red"));
         QCOMPARE(found.green > 0, colour == QLatin1String("green"));
+    }
+
+    // A step the run did not measure keeps its set points and limits but
+    // shows no reading and no mark, whatever its entry holds, in the
+    // report's language; the measured step between them prints as ever.
+    void stepsTheRunDidNotMeasure_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("notMeasured");
+        QTest::newRow("English") << 0 << "Not measured";
+        QTest::newRow("Russian") << 1 << QString::fromUtf8("Не измерено");
+        QTest::newRow("Italian") << 2 << "Non misurato";
+        QTest::newRow("unknown code") << 7 << "Not measured";
+    }
+    void stepsTheRunDidNotMeasure()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, notMeasured);
+        TempAppDir dir;
+        ReportData data = reportOf(3);
+        data.language = language;
+        // What another run left in the entries: readings within the limits.
+        for (int i = 0; i < 3; ++i) {
+            StepResult* entry = data.results.entry(i);
+            entry->flow1Result = 10.5 + i;
+            entry->flow2Result = 5.2;
+            entry->hpResult = 1600 + i;
+            entry->flow1Checked = entry->flow2Checked = true;
+        }
+        data.results.entry(1)->measured = true;
+        const QString pdf = drawn(dir, data);
+        QVERIFY(!pdf.isEmpty());
+        const QString text = reportchecks::layoutText(pdf);
+        QCOMPARE(reportchecks::timesIn(text, notMeasured), 2);
+        QCOMPARE(reportchecks::timesIn(text, "Speed 1500 RPM;"), 3);
+        QCOMPARE(reportchecks::timesIn(text, "Flow1 Max 12;"), 3);
+        QCOMPARE(reportchecks::timesIn(text, "(OK)"), 2);
+        QCOMPARE(reportchecks::timesIn(text, "HP "), 1);
+        QVERIFY2(reportchecks::hasTextInOrder(text, {"step 0", "Flow1 11.5 (OK)", "step 1", "Flow2 5.2 (OK)",
+                                                     "HP 1601", "step 2"}),
+                 qPrintable(text));
+        QVERIFY2(!reportchecks::hasText(text, "10.5") && !reportchecks::hasText(text, "12.5"), qPrintable(text));
+        QCOMPARE(lineOf(notMeasuredText(language), 2), notMeasured);
+    }
+
+    // A step the run could not load (too few fields) has no set points of
+    // its own: its block prints none, not the step's before it, and no
+    // readings.
+    void aStepThatCannotBeReadPrintsNoSetPoints()
+    {
+        TempAppDir dir;
+        ReportData data = reportOf(3);
+        data.steps[0][7] = QStringLiteral("2990");
+        data.steps[1] = runfixtures::step({{2, "2"}, {3, "short"}, {7, "2100"}}, 100);
+        for (int i = 0; i < 3; ++i)
+            measuredEntry(data, i)->hpResult = 4000 + i;
+        TestStep current;
+        const QString pdf = drawn(dir, data, current);
+        QVERIFY(!pdf.isEmpty());
+        const QString text = reportchecks::layoutText(pdf);
+        QVERIFY2(reportchecks::hasTextInOrder(text, {"Speed 2990 RPM;", "step 0", "HP 4000", "Not measured", "short",
+                                                     "Speed 1500 RPM;", "step 2", "HP 4002"}),
+                 qPrintable(text));
+        QCOMPARE(reportchecks::timesIn(text, "Speed"), 2);
+        QCOMPARE(reportchecks::timesIn(text, "Flow1 Max"), 2);
+        QVERIFY(!reportchecks::hasText(text, "HP 4001"));
+        QVERIFY(!reportchecks::hasText(text, "2100"));
+        QCOMPARE(current.stepRpm, 1500);
     }
 
     void flowLineIsTheThirdLine()
@@ -390,11 +476,11 @@ private slots:
         data.steps = runfixtures::plan(150);
         if (fitted) {
             data.results.fitPlan(150);
-            data.results.entry(149)->hpResult = 4242;
-            data.results.entry(120)->flow1Result = 10.5;
+            measuredEntry(data, 149)->hpResult = 4242;
+            measuredEntry(data, 120)->flow1Result = 10.5;
             data.results.entry(120)->flow1Checked = true;
         }
-        data.results.entry(99)->hpResult = 3131;
+        measuredEntry(data, 99)->hpResult = 3131;
         data.steps[149][7] = QStringLiteral("2990");
         TestStep current;
         const QString pdf = drawn(dir, data, current);

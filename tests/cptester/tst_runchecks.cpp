@@ -1,6 +1,7 @@
 // The run's decisions without widgets: the tolerances a run starts with, the
-// HP check in real arithmetic, the LP checks (LP2 held to 0.1 A while
-// measuring), the error texts in every language, the flow colours and bars,
+// HP check in exact arithmetic, the LP checks at the board's hundredths (LP2
+// held to 0.1 A while measuring), the error texts in every language, the
+// flow verdicts, colours and bars at the printed resolution,
 // the flow-limit label texts, the run's labels and box texts with their
 // English fallback, and which board a step has lost and which of its
 // readings become results.
@@ -53,6 +54,11 @@ private slots:
         QTest::newRow("200 off 1995 is not") << 2195 << 1995 << 10 << true;
         QTest::newRow("CR/CP2 1500 of 1000 at 50 %") << 1500 << 1000 << 50 << false;
         QTest::newRow("CR/CP2 1501 of 1000 at 50 %") << 1501 << 1000 << 50 << true;
+        // Exactly, with no binary remainder: 50 % of 230 is 115.
+        QTest::newRow("CR/CP2 115 off 230 at 50 %") << 115 << 230 << 50 << false;
+        QTest::newRow("CR/CP2 345 of 230 at 50 %") << 345 << 230 << 50 << false;
+        QTest::newRow("CR/CP2 114 of 230 at 50 % fails") << 114 << 230 << 50 << true;
+        QTest::newRow("10 % of 70 is 7") << 77 << 70 << 10 << false;
         QTest::newRow("0 of 0") << 0 << 0 << 10 << false;
         QTest::newRow("1 of 0") << 1 << 0 << 10 << true;
     }
@@ -76,6 +82,18 @@ private slots:
         QTest::newRow("LP2 measuring 0.09 off") << 0.8 << 0.89 << kLp2MeasuringTolerance << false;
         QTest::newRow("LP2 measuring 0.15 off fails") << 0.8 << 0.95 << kLp2MeasuringTolerance << true;
         QTest::newRow("the same 0.15 passes the set-up check") << 0.8 << 0.95 << 0.4 << false;
+        // Seven 0.85 A samples average to 0.8499999999999999 on serial and
+        // 35 to 0.8500000000000005 on USB: both are the board's 0.85, on
+        // the limit, and pass.
+        QTest::newRow("0.85 averaged on serial") << 1.25 << 0.8499999999999999 << 0.4 << false;
+        QTest::newRow("0.85 averaged on USB") << 1.25 << 0.8500000000000005 << 0.4 << false;
+        QTest::newRow("0.84 fails") << 1.25 << 0.84 << 0.4 << true;
+        QTest::newRow("1.65 shown, on the upper limit") << 1.25 << 1.6514 << 0.4 << false;
+        QTest::newRow("1.66 shown fails") << 1.25 << 1.655 << 0.4 << true;
+        // The set point as it went out: 0.29 A is 29 hundredths, not 28.
+        QTest::newRow("0.29 set, 0.69 on the limit") << 0.29 << 0.69 << 0.4 << false;
+        QTest::newRow("1.257 went out as 1.25") << 1.257 << 1.65 << 0.4 << false;
+        QTest::newRow("LP2 0.1 off while measuring") << 0.7 << 0.8 << kLp2MeasuringTolerance << false;
     }
     void lpCheck()
     {
@@ -103,6 +121,25 @@ private slots:
                                             << QString::fromUtf8("Потеряна связь: FLOW METER");
         QTest::newRow("link lost, Italian") << linkLostError(2, "CP TESTER") << "Connessione persa: CP TESTER";
         QTest::newRow("link lost, unknown code") << linkLostError(5, "FLOW METER") << "Link lost: FLOW METER";
+        const SetPointBeyondStand speed{SetPoint::Speed, "9000", "0", "8000"};
+        const SetPointBeyondStand swap{SetPoint::SwapPressure, "9000", "0", "1000"};
+        const SetPointBeyondStand frequency{SetPoint::Lp1Frequency, "-1000", "0", "65000"};
+        QTest::newRow("beyond the stand")
+            << RunTexts::beyondStandStep(0, 2, "rated", speed)
+            << "Step 2 (rated) cannot run as planned: its speed of 9000 rev/min lies outside what the stand "
+               "takes (0 to 8000 rev/min).";
+        QTest::newRow("beyond the stand, Russian")
+            << RunTexts::beyondStandStep(1, 1, "idle", swap)
+            << QString::fromUtf8("Этап 1 (idle) не может быть выполнен по плану: давление swap 9000 кПа вне "
+                                 "пределов, которые принимает стенд (от 0 до 1000 кПа).");
+        QTest::newRow("beyond the stand, Italian")
+            << RunTexts::beyondStandStep(2, 3, "max", frequency)
+            << QString::fromUtf8("Il passo 3 (max) non può essere eseguito come previsto: la frequenza PWM di "
+                                 "LP1 di -1000 Hz è fuori dai limiti del banco (da 0 a 65000 Hz).");
+        QTest::newRow("beyond the stand, a name with %3")
+            << RunTexts::beyondStandStep(5, 1, "50%3", speed)
+            << "Step 1 (50%3) cannot run as planned: its speed of 9000 rev/min lies outside what the stand "
+               "takes (0 to 8000 rev/min).";
     }
     void errorTexts()
     {
@@ -134,6 +171,44 @@ private slots:
         QCOMPARE(runcheck::limitColour(value, max, min), colour);
     }
 
+    // A flow is held against its limits as the report prints them: a
+    // reading printed as a limit lies on it, whatever binary remainder the
+    // limit's nominal-minus-tolerance left (12.35 - 0.05 is
+    // 12.299999999999999, 30.1 + 0.1 is 30.200000000000003).
+    void flowAgainstItsLimits_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<double>("nominal");
+        QTest::addColumn<double>("tolerance");
+        QTest::addColumn<bool>("within");   // the report's verdict, both limits excluded
+        QTest::addColumn<bool>("green");    // the bar's colour, both limits included
+        QTest::newRow("12.3 on 12.35 - 0.05") << 12.3 << 12.35 << 0.05 << false << true;
+        QTest::newRow("30 on 30.1 - 0.1") << 30.0 << 30.1 << 0.1 << false << true;
+        QTest::newRow("30.2 on 30.1 + 0.1") << 30.2 << 30.1 << 0.1 << false << true;
+        QTest::newRow("12.4 on 12.35 + 0.05") << 12.4 << 12.35 << 0.05 << false << true;
+        // 0.7 + 0.1 is 0.7999999999999999, 0.8 - 0.1 is 0.7000000000000001:
+        // a reading on such a limit still counts as on it.
+        QTest::newRow("0.8 on 0.7 + 0.1") << 0.8 << 0.7 << 0.1 << false << true;
+        QTest::newRow("0.7 on 0.8 - 0.1") << 0.7 << 0.8 << 0.1 << false << true;
+        QTest::newRow("12.35 inside") << 12.35 << 12.35 << 0.05 << true << true;
+        QTest::newRow("30.19 inside") << 30.19 << 30.1 << 0.1 << true << true;
+        QTest::newRow("12.29 below") << 12.29 << 12.35 << 0.05 << false << false;
+        QTest::newRow("30.21 above") << 30.21 << 30.1 << 0.1 << false << false;
+    }
+    void flowAgainstItsLimits()
+    {
+        QFETCH(double, value);
+        QFETCH(double, nominal);
+        QFETCH(double, tolerance);
+        QFETCH(bool, within);
+        QFETCH(bool, green);
+        const double min = nominal - tolerance;
+        const double max = nominal + tolerance;
+        QCOMPARE(flowWithinLimits(value, min, max), within);
+        QCOMPARE(runcheck::limitColour(value, max, min),
+                 green ? QStringLiteral("rgb(10, 251, 10)") : QStringLiteral("rgb(251, 10, 10)"));
+    }
+
     void flowBarWorksInHundredths()
     {
         const FlowBar bar = flowBar(QStringLiteral("progressBar_flow1"), 10.559, 12.5, 9.999);
@@ -142,6 +217,14 @@ private slots:
         QCOMPARE(bar.minimum, 999);
         QCOMPARE(bar.value, 1055);
         QCOMPARE(flowBar(QStringLiteral("progressBar_flow2"), -3, 1, 0).value, -300);
+        // The hundredths of the limits the plan means, not of their binary
+        // neighbours: 12.35 - 0.05 (12.299999999999999) starts the bar at
+        // 1230, not 1229; a reading of 0.29 stands at 29.
+        const FlowBar onTheLimit = flowBar(QStringLiteral("progressBar_flow1"), 12.4, 12.35 + 0.05, 12.35 - 0.05);
+        QCOMPARE(onTheLimit.maximum, 1240);
+        QCOMPARE(onTheLimit.minimum, 1230);
+        QCOMPARE(onTheLimit.value, 1240);
+        QCOMPARE(flowBar(QStringLiteral("progressBar_flow1"), 0.29, 1, 0).value, 29);
         QCOMPARE(flowBar(QStringLiteral("progressBar_flow2"), 1e300, 1, 0).value, std::numeric_limits<int>::max());
         QCOMPARE(greyBarStyle(QStringLiteral("progressBar_flow2")),
                  QStringLiteral("QProgressBar#progressBar_flow2{background-color: rgb(201, 201, 201);} "));
@@ -247,22 +330,41 @@ private slots:
         QCOMPARE(board.statusCount(), quint64(statusesAt.size()));
     }
 
-    // The CP tester counts for every step, the flow meter only for a step
-    // with a limit for one of its flows.
+    // The CP tester and the bench count for every step, the flow meter only
+    // for a step with a limit for one of its flows.
     void lostBoard_data()
     {
         QTest::addColumn<int>("limitedFlow");   // 0 none, 1 or 2
         QTest::addColumn<bool>("testerQuiet");
         QTest::addColumn<bool>("meterQuiet");
         QTest::addColumn<bool>("meterShownLost");
+        QTest::addColumn<bool>("benchQuiet");
+        QTest::addColumn<bool>("benchShownLost");
+        QTest::addColumn<int>("language");
         QTest::addColumn<QString>("error");
-        QTest::newRow("both answer") << 1 << false << false << false << QString();
-        QTest::newRow("the CP tester quiet") << 0 << true << false << false << "Link lost: CP TESTER";
-        QTest::newRow("the flow meter quiet, flow 1 limited") << 1 << false << true << false << "Link lost: FLOW METER";
-        QTest::newRow("the flow meter quiet, flow 2 limited") << 2 << false << true << false << "Link lost: FLOW METER";
-        QTest::newRow("the flow meter quiet, no flow limits") << 0 << false << true << false << QString();
-        QTest::newRow("the flow meter shown lost") << 2 << false << false << true << "Link lost: FLOW METER";
-        QTest::newRow("both quiet: the CP tester first") << 1 << true << true << false << "Link lost: CP TESTER";
+        QTest::newRow("all answer") << 1 << false << false << false << false << false << 0 << QString();
+        QTest::newRow("the CP tester quiet") << 0 << true << false << false << false << false << 0
+                                             << "Link lost: CP TESTER";
+        QTest::newRow("the flow meter quiet, flow 1 limited")
+            << 1 << false << true << false << false << false << 0 << "Link lost: FLOW METER";
+        QTest::newRow("the flow meter quiet, flow 2 limited")
+            << 2 << false << true << false << false << false << 0 << "Link lost: FLOW METER";
+        QTest::newRow("the flow meter quiet, no flow limits")
+            << 0 << false << true << false << false << false << 0 << QString();
+        QTest::newRow("the flow meter shown lost") << 2 << false << false << true << false << false << 0
+                                                   << "Link lost: FLOW METER";
+        QTest::newRow("the bench quiet, no flow limits") << 0 << false << false << false << true << false << 0
+                                                         << "Link lost: TEST BENCH";
+        QTest::newRow("the bench shown lost") << 1 << false << false << false << false << true << 0
+                                              << "Link lost: TEST BENCH";
+        QTest::newRow("the bench shown lost, Russian") << 1 << false << false << false << false << true << 1
+                                                       << "Потеряна связь: TEST BENCH";
+        QTest::newRow("the bench shown lost, Italian") << 1 << false << false << false << false << true << 2
+                                                       << "Connessione persa: TEST BENCH";
+        QTest::newRow("all quiet: the CP tester first") << 1 << true << true << false << true << false << 0
+                                                        << "Link lost: CP TESTER";
+        QTest::newRow("the bench and the flow meter quiet: the bench first")
+            << 1 << false << true << false << true << false << 0 << "Link lost: TEST BENCH";
     }
     void lostBoard()
     {
@@ -270,6 +372,9 @@ private slots:
         QFETCH(bool, testerQuiet);
         QFETCH(bool, meterQuiet);
         QFETCH(bool, meterShownLost);
+        QFETCH(bool, benchQuiet);
+        QFETCH(bool, benchShownLost);
+        QFETCH(int, language);
         QFETCH(QString, error);
         TestRun run;
         if (limitedFlow == 1)
@@ -279,13 +384,17 @@ private slots:
         run.testerLink.statusTaken(testerQuiet ? 0 : 9000);
         run.meterLink.statusTaken(meterQuiet ? 0 : 9700);
         run.meterLink.setLinkShownLost(meterShownLost);
-        const std::optional<QString> shown = run.linkCheck(0, 10000, 5000);
+        run.benchLink.statusTaken(benchQuiet ? 0 : 9850);
+        run.benchLink.setLinkShownLost(benchShownLost);
+        const std::optional<QString> shown = run.linkCheck(language, 10000, 5000);
         QCOMPARE(shown.value_or(QString()), error);
     }
 
     // A reading becomes the step's result only when its board has sent a
-    // status since the step began and since the reading was last kept: what
-    // a quiet board showed last is never measured again.
+    // status since the measuring began and since the reading was last kept:
+    // what a quiet board showed last, also in the waits before the
+    // measuring, is never measured again. A flow shown as not current is
+    // never kept.
     void onlyNewReadingsBecomeResults()
     {
         TestRun run;
@@ -295,8 +404,12 @@ private slots:
         run.testerLink.statusTaken(0);
         run.meterLink.statusTaken(0);
         run.beginStepResults();
+        // The HP wait's last second, then the boards fall quiet.
+        run.testerLink.statusTaken(20);
+        run.meterLink.statusTaken(20);
+        run.beginMeasuring();
 
-        run.record(1600, 10.8, 5.4);   // both boards quiet since the step began
+        run.record(1600, 10.8, 5.4);   // both boards quiet since the measuring began
         StepResult result = run.results.at(2);
         QCOMPARE(result.hpResult, 0.0);
         QCOMPARE(result.flow1Result, 0.0);
@@ -310,6 +423,8 @@ private slots:
         QCOMPARE(result.flow1Result, 0.0);
 
         run.meterLink.statusTaken(150);
+        run.record(1590, std::nullopt, std::nullopt);   // the meter's panel shows its flows as not current
+        QCOMPARE(run.results.at(2).flow1Result, 0.0);
         run.record(1590, 10.9, 5.5);
         result = run.results.at(2);
         QCOMPARE(result.hpResult, 1600.0);
@@ -321,6 +436,94 @@ private slots:
         QCOMPARE(result.hpResult, 1600.0);
         QCOMPARE(result.flow1Result, 10.9);
         QCOMPARE(result.flow2Result, 5.5);
+    }
+
+    // What one run measured is never another's: a plan opened and a run
+    // begun start with no step measured, and a step counts as measured from
+    // the first reading it keeps while measuring, not from the start of the
+    // step nor of its measuring.
+    void aRunStartsWithNothingMeasured()
+    {
+        TestRun run;
+        const auto measuredRows = [&run] {
+            QList<int> rows;
+            for (int row = 0; row < run.results.size(); ++row)
+                if (run.results.at(row).measured)
+                    rows << row;
+            return rows;
+        };
+        qint64 clock = 0;
+        const auto measureRow = [&run, &clock](int row) {
+            run.runRow = row;
+            run.beginStepResults();
+            run.beginMeasuring();
+            run.testerLink.statusTaken(clock += 100);
+            run.record(1600, std::nullopt, std::nullopt);
+        };
+        run.openPlan(runfixtures::plan(120), runfixtures::info());
+        run.begin();
+        for (int row : {0, 1, 119})
+            measureRow(row);
+        run.runRow = 2;
+        run.beginStepResults();   // left before its measuring
+        run.runRow = 3;
+        run.beginStepResults();
+        run.beginMeasuring();
+        run.record(1600, std::nullopt, std::nullopt);   // no status since the measuring began
+        QCOMPARE(measuredRows(), (QList<int>{0, 1, 119}));
+
+        run.stop();
+        QCOMPARE(measuredRows(), (QList<int>{0, 1, 119}));   // for the print button
+        run.begin();
+        QVERIFY(measuredRows().isEmpty());
+        QCOMPARE(run.results.at(1).hpResult, 0.0);
+        QCOMPARE(run.results.size(), 120);
+        measureRow(5);
+        run.stop();
+        run.openPlan(runfixtures::plan(3), runfixtures::info());
+        QVERIFY(measuredRows().isEmpty());
+        QCOMPARE(run.results.at(5).hpResult, 0.0);
+    }
+
+    // The measuring ends once the step time is over and every board the
+    // step uses has sent a status since the measuring began; a step of no
+    // time measures until they have.
+    void measuringEndsOnStatusesSentWhileMeasuring_data()
+    {
+        QTest::addColumn<int>("stepTime");
+        QTest::addColumn<bool>("flowLimits");
+        QTest::addColumn<QString>("answering");   // the boards that send a status while measuring
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("all three, time over") << 0 << true << "tester bench meter" << true;
+        QTest::newRow("time not over") << 2 << true << "tester bench meter" << false;
+        QTest::newRow("none") << 0 << true << "" << false;
+        QTest::newRow("not the CP tester") << 0 << true << "bench meter" << false;
+        QTest::newRow("not the bench") << 0 << true << "tester meter" << false;
+        QTest::newRow("not the flow meter") << 0 << true << "tester bench" << false;
+        QTest::newRow("not the flow meter, no flow limits") << 0 << false << "tester bench" << true;
+    }
+    void measuringEndsOnStatusesSentWhileMeasuring()
+    {
+        QFETCH(int, stepTime);
+        QFETCH(bool, flowLimits);
+        QFETCH(QString, answering);
+        QFETCH(bool, ends);
+        TestRun run;
+        run.step.stepTime = stepTime;
+        run.step.flow2Max = flowLimits ? 6 : 0;
+        for (BoardWatch* board : {&run.testerLink, &run.benchLink, &run.meterLink})
+            board->statusTaken(0);
+        run.beginStepResults();
+        QVERIFY(run.measuringBegins());
+        run.beginMeasuring();
+        QVERIFY(!run.measuringEnds());
+        if (answering.contains("tester"))
+            run.testerLink.statusTaken(100);
+        if (answering.contains("bench"))
+            run.benchLink.statusTaken(100);
+        if (answering.contains("meter"))
+            run.meterLink.statusTaken(100);
+        QCOMPARE(run.measuringEnds(), ends);
     }
 
     void boxTextsFallBackToEnglish_data()

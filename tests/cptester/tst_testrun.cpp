@@ -1,7 +1,9 @@
 // The test-plan run of the CP tester panel against its simulated board on
-// USB, with scripted boxes and the run's timers played tick by tick: a
-// step's pace, labels, countdowns and the requests the board saw at each
-// state; the HP and LP checks and their error box; the step-end question;
+// USB (and serial, where the link makes a difference), with scripted boxes
+// and the run's timers played tick by tick: a step's pace, labels,
+// countdowns and the requests the board saw at each state; the plan's
+// figures on the wire; the HP and LP checks and their error box, one
+// verdict on either link; the step-end question;
 // stops and plan changes while a box is open or a step runs; damaged and
 // empty plans; Previous and Next; the print button; and a long plan run to
 // its end.
@@ -18,10 +20,12 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QLCDNumber>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <algorithm>
@@ -37,14 +41,15 @@ const QString kPrintQuestion = QStringLiteral("Print result?");
 
 // The CP tester panel on its board, the pump turning, and the run's clock;
 // every wait lets the stand exchange as the polling would (at most 40 polls
-// a wait: the averages then hold only the newest readings), and the flow
-// meter report the flows it reported last (a test sets them with
-// set_fl1_flow and set_fl2_flow).
+// a wait: the averages then hold only the newest readings), the flow meter
+// report the flows it reported last (a test sets them with set_fl1_flow and
+// set_fl2_flow), and the bench report the speed it was given.
 struct Stand {
-    Rig rig{false};
+    Rig rig;
     std::unique_ptr<RunClock> clock;
 
-    Stand()
+    explicit Stand(bool serial = false)
+        : rig(serial)
     {
         rig.setInput("rpm", 1500);
         bind();
@@ -69,7 +74,14 @@ struct Stand {
     void standFor(int ms)
     {
         exchanges(std::clamp(ms / 100, 1, 40));
+        partnersReport();
+    }
+
+    // The flow meter and the bench, as their polls tell the CP tester.
+    void partnersReport()
+    {
         meterReports();
+        panel().setpoint_rpm(child<QSpinBox>(panel(), "rpm")->value());
     }
 
     void meterReports()
@@ -314,24 +326,31 @@ private slots:
 
     // ---- the checks --------------------------------------------------------
 
-    // 1000 bar set: the rail may miss it by 100 bar either way.
+    // 1000 bar set: the rail may miss it by 100 bar either way; a CR/CP2
+    // pump's 230 bar by 115 bar, exactly.
     void hpCheckInRealArithmetic_data()
     {
+        QTest::addColumn<QString>("mpa");
+        QTest::addColumn<QString>("testType");
         QTest::addColumn<double>("shortfall");
         QTest::addColumn<QString>("error");
-        QTest::newRow("1100 passes") << -100.0 << QString();
-        QTest::newRow("1101 fails") << -101.0 << "Can't set HP pressuare, 1101, 1000";
-        QTest::newRow("900 passes") << 100.0 << QString();
-        QTest::newRow("899 fails") << 101.0 << "Can't set HP pressuare, 899, 1000";
+        QTest::newRow("1100 passes") << "100" << "CP1 R" << -100.0 << QString();
+        QTest::newRow("1101 fails") << "100" << "CP1 R" << -101.0 << "Can't set HP pressuare, 1101, 1000";
+        QTest::newRow("900 passes") << "100" << "CP1 R" << 100.0 << QString();
+        QTest::newRow("899 fails") << "100" << "CP1 R" << 101.0 << "Can't set HP pressuare, 899, 1000";
+        QTest::newRow("CR/CP2 115 of 230 passes") << "23" << "CR/CP2 R" << 115.0 << QString();
+        QTest::newRow("CR/CP2 114 of 230 fails") << "23" << "CR/CP2 R" << 116.0 << "Can't set HP pressuare, 114, 230";
     }
     void hpCheckInRealArithmetic()
     {
+        QFETCH(QString, mpa);
+        QFETCH(QString, testType);
         QFETCH(double, shortfall);
         QFETCH(QString, error);
         Stand s;
         CPTester& p = s.panel();
         s.rig.setInput("railShortfall", shortfall);
-        p.takePlan({customStep("step", 1, 1, {{48, "100"}})}, runfixtures::info());
+        p.takePlan({customStep("step", 1, 1, {{48, mpa}})}, runfixtures::info(QStringLiteral("0445010001"), testType));
         answerBoxes(QMessageBox::Cancel);
         s.button("pushButton_start_tp")->click();
         QVERIFY(s.clock->runUntilState(7));
@@ -374,36 +393,112 @@ private slots:
         QCOMPARE(titles().last(), QStringLiteral("Printing cancel"));
     }
 
-    // The averaged LP1 current itself is checked, not the two decimals its
-    // label shows: 1.6514 A against 1.25 A misses by more than 0.4 A, though
-    // the label's "1.65" would not.
-    void lp1MeasuringUsesTheAveragedCurrent()
+    // The LP1 check while measuring holds the averaged current as the panel
+    // shows it, at the board's hundredths: an average of 1.6551 A (17 of
+    // the last 35 polls read 1.65 A, 18 read 1.66 A) shows "1.66" and
+    // misses 1.25 A by more than 0.4 A; one of 1.6549 A shows "1.65", on
+    // the limit, and passes.
+    void lp1MeasuringHoldsTheCurrentShown_data()
     {
+        QTest::addColumn<int>("pollsAt166");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QStringList>("errors");
+        QTest::newRow("1.6549 shows 1.65 and passes") << 17 << "1.65" << QStringList();
+        QTest::newRow("1.6551 shows 1.66 and fails") << 18 << "1.66" << QStringList{"Can't set lp1"};
+    }
+    void lp1MeasuringHoldsTheCurrentShown()
+    {
+        QFETCH(int, pollsAt166);
+        QFETCH(QString, shown);
+        QFETCH(QStringList, errors);
         Stand s;
         CPTester& p = s.panel();
         s.rig.setInput("lp1Offset", 0.40);
         p.takePlan({customStep("step", 1, 1)}, runfixtures::info());
         answerBoxes(QMessageBox::Ok);
-        s.clock->standRuns = [&s, &p](int ms) {
+        s.clock->standRuns = [&](int ms) {
             s.standFor(ms);
             if (p.runState() != 7 || p.testRun().measuringStarted)
                 return;
-            // The last 5 polls before measuring read 0.01 A more.
+            // The last polls before measuring read 0.01 A more.
             s.rig.setInput("lp1Offset", 0.41);
-            s.exchanges(5);
+            s.exchanges(pollsAt166);
             s.rig.setInput("lp1Offset", 0.40);
         };
         s.button("pushButton_start_tp")->click();
         QVERIFY(s.clock->runUntilState(7));
         QVERIFY(textsOf("Error").isEmpty());   // the setup's check read 1.65 A
-        boxes().onShow = [&p](const ShownBox& box) {
+        QString shownAtTheCheck;
+        boxes().onShow = [&](const ShownBox& box) {
             if (box.request.title == QLatin1String("Error"))
-                QCOMPARE(child<QLabel>(p, "lp1_current_in")->text(), QStringLiteral("1.65"));
+                shownAtTheCheck = child<QLabel>(p, "lp1_current_in")->text();
         };
         QVERIFY(s.clock->next());
-        QCOMPARE(textsOf("Error"), QStringList{"Can't set lp1"});
-        QVERIFY(std::abs(p.lp1CurrentAmps() - (30 * 1.65 + 5 * 1.66) / 35) < 1e-9);
+        QCOMPARE(child<QLabel>(p, "lp1_current_in")->text(), shown);
+        const double mean = ((35 - pollsAt166) * 1.65 + pollsAt166 * 1.66) / 35;
+        QVERIFY(std::abs(p.lp1CurrentAmps() - mean) < 1e-9);
+        QCOMPARE(textsOf("Error"), errors);
+        if (!errors.isEmpty()) {
+            QCOMPARE(shownAtTheCheck, shown);
+            verifyRunOver(p);
+        }
+    }
+
+    // One reading, one verdict, on either link: a board that gives LP1 0.85 A
+    // for a set point of 1.25 A lies on the limit of the run's 0.4 A and
+    // passes, whether the panel averages its last 7 polls (serial) or its
+    // last 35 (USB); 0.84 A fails on both.
+    void oneReadingOneVerdictOnEitherLink_data()
+    {
+        QTest::addColumn<bool>("serial");
+        QTest::addColumn<double>("offset");
+        QTest::addColumn<QStringList>("errors");
+        QTest::newRow("serial, 0.85 A") << true << -0.40 << QStringList();
+        QTest::newRow("USB, 0.85 A") << false << -0.40 << QStringList();
+        QTest::newRow("serial, 0.84 A") << true << -0.41 << QStringList{"Can't set lp1, set 1.3,  in 0.84"};
+        QTest::newRow("USB, 0.84 A") << false << -0.41 << QStringList{"Can't set lp1, set 1.3,  in 0.84"};
+    }
+    void oneReadingOneVerdictOnEitherLink()
+    {
+        QFETCH(bool, serial);
+        QFETCH(double, offset);
+        QFETCH(QStringList, errors);
+        Stand s(serial);
+        CPTester& p = s.panel();
+        QCOMPARE(p.connection()->interfaceType(), serial ? 1 : 0);
+        s.rig.setInput("lp1Offset", offset);
+        p.takePlan({customStep("step", 1, 1)}, runfixtures::info());
+        child<QCheckBox>(p, "checkBox_autotest")->setChecked(true);
+        answerBoxes(QMessageBox::Ok);
+        s.button("pushButton_start_tp")->click();
+        s.clock->runToEnd();
+        QCOMPARE(textsOf("Error"), errors);
         verifyRunOver(p);
+    }
+
+    // What the plan gives goes out, and the boxes show it: LP1 at 0.29 A
+    // and 65000 Hz, LP2 at 0.57 A (in binary arithmetic 0.29 * 100 and
+    // 0.57 * 100 cut to 28 and 56).
+    void whatThePlanGivesGoesOut()
+    {
+        Stand s;
+        CPTester& p = s.panel();
+        p.takePlan({customStep("step", 1, 1, {{102, "65000"}, {104, "0.29"}, {15, "0.57"}})}, runfixtures::info());
+        answerBoxes();
+        s.button("pushButton_start_tp")->click();
+        QVERIFY(s.clock->runUntilState(4));
+        Request expected;
+        expected.lp1Pwm = 65000;
+        expected.lp1Current = 29;
+        expected.lp2Pwm = 1000;
+        expected.lp2Current = 57;
+        QCOMPARE(s.requestNow().left(54).toHex(' '), requestBytes(expected).toHex(' '));
+        QCOMPARE(child<QSpinBox>(p, "edit_freq")->value(), 65000);
+        QCOMPARE(child<QSlider>(p, "lp1_current_out")->value(), 29);
+        QCOMPARE(child<QSlider>(p, "lp2_current_out")->value(), 57);
+        QCOMPARE(child<QLCDNumber>(p, "lp1_currentLcdNum")->value(), 0.29);
+        QCOMPARE(child<QLCDNumber>(p, "lp2_currentLcdNum")->value(), 0.57);
+        QCOMPARE(child<QLabel>(p, "label_test_plan")->text(), QStringLiteral("set LP1 LP2 freq\n65000  0\n wait 10 sec"));
     }
 
     // Cancel at state 4 lets the LP2 check run in the same tick and moves
@@ -473,11 +568,13 @@ private slots:
         s.button("pushButton_start_tp")->click();
         QVERIFY(s.clock->runUntilState(7));
         int measuringErrors = 0;
-        boxes().onShow = [&measuringErrors](const ShownBox& box) {
+        boxes().onShow = [&measuringErrors, &s](const ShownBox& box) {
             if (box.request.text != QLatin1String("Can't set lp1"))
                 return;
             ++measuringErrors;
             QTest::qWait(150);
+            // The boards answer meanwhile, as their polls would.
+            s.standFor(100);
         };
         QTRY_VERIFY_WITH_TIMEOUT(!p.isRunOn(), 15000);
         QVERIFY(measuringErrors >= 2);
@@ -712,6 +809,27 @@ private slots:
         QTest::newRow("summary without the test type")
             << customPlan(1) << TestPlanInfo{"\nPart number", "X", "\nTest type"}
             << "Step 1 (step 0) cannot run: the test plan's summary has no test type." << 0;
+        // Set points the stand cannot take: the step is refused before
+        // anything of it is driven, rather than run at what a box holds.
+        QTest::newRow("first step at 9000 rev/min")
+            << TestPlanSteps{customStep("fast", 1, 1, {{7, "9000"}})} << runfixtures::info()
+            << "Step 1 (fast) cannot run as planned: its speed of 9000 rev/min lies outside what the stand takes "
+               "(0 to 8000 rev/min)." << 0;
+        QTest::newRow("LP1 at -1000 Hz")
+            << TestPlanSteps{customStep("odd", 1, 1, {{102, "-1000"}})} << runfixtures::info()
+            << "Step 1 (odd) cannot run as planned: its LP1 PWM frequency of -1000 Hz lies outside what the stand "
+               "takes (0 to 65000 Hz)." << 0;
+        QTest::newRow("second step's LP1 at 70000 Hz")
+            << TestPlanSteps{customStep("good", 1, 1), customStep("odd", 2, 1, {{102, "70000"}})}
+            << runfixtures::info()
+            << "Step 2 (odd) cannot run as planned: its LP1 PWM frequency of 70000 Hz lies outside what the stand "
+               "takes (0 to 65000 Hz)." << 1;
+        TestPlanInfo swap9000 = runfixtures::info();
+        swap9000[7] = QStringLiteral("9000");
+        QTest::newRow("swap pressure 9000 kPa")
+            << customPlan(1) << swap9000
+            << "Step 1 (step 0) cannot run as planned: its swap pressure of 9000 kPa lies outside what the stand "
+               "takes (0 to 1000 kPa)." << 0;
     }
     void stepsThatCannotRun()
     {
@@ -734,6 +852,50 @@ private slots:
         QCOMPARE(speeds.last().at(0).toInt(), 0);
         verifyRunOver(p);
         verifyOutputsSafe(s);
+        // Nothing of the refused step went out: only the good step's speed
+        // and LP1 frequency, or none.
+        for (const QList<QVariant>& speed : speeds)
+            QVERIFY2(speed.at(0).toInt() == 0 || speed.at(0).toInt() == 1500, qPrintable(speed.at(0).toString()));
+        for (const QByteArray& request : s.rig.requests()) {
+            const quint32 lp1Pwm = quint32(quint8(request[6])) | quint32(quint8(request[7])) << 8
+                | quint32(quint8(request[8])) << 16 | quint32(quint8(request[9])) << 24;
+            QVERIFY2(lp1Pwm == 0 || lp1Pwm == 1000, qPrintable(QString::number(lp1Pwm)));
+        }
+        // The frequency box shows the frequency the board has: the good
+        // step's, which a run's stop keeps, or none.
+        QCOMPARE(child<QSpinBox>(p, "edit_freq")->value(), starts == 0 ? 0 : 1000);
+    }
+
+    // The run refused the short second step; the report from the print
+    // button prints that step's block with no set points (not the first
+    // step's) and no readings, the first step as measured.
+    void aRefusedStepPrintsNoSetPoints()
+    {
+        Stand s;
+        CPTester& p = s.panel();
+        QDir(s.rig.dir.path()).mkdir("testplan_result");
+        p.takePlan({customStep("good", 1, 1, {{7, "2990"}}), runfixtures::step({{2, "2"}, {3, "short"}}, 100)},
+                   runfixtures::info());
+        child<QCheckBox>(p, "checkBox_autotest")->setChecked(true);
+        answerBoxes();
+        s.button("pushButton_start_tp")->click();
+        s.clock->runToEnd();
+        QCOMPARE(textsOf("Error").size(), 1);
+        verifyRunOver(p);
+
+        boxes().decide = [](const ShownBox& box) -> std::optional<int> {
+            if (box.request.title == kPrintQuestion)
+                return QMessageBox::Yes;
+            return std::nullopt;
+        };
+        s.button("pushButton_prot_tp")->click();
+        QCOMPARE(openedFiles().size(), 1);
+        const QString text = reportchecks::layoutText(openedFiles().first());
+        QVERIFY2(reportchecks::hasTextInOrder(text, {"Speed 2990 RPM;", "good", "HP 1600", "Not measured", "short"}),
+                 qPrintable(text));
+        QCOMPARE(reportchecks::timesIn(text, "Speed"), 1);
+        QCOMPARE(reportchecks::timesIn(text, "Flow1 Max"), 1);
+        QCOMPARE(reportchecks::timesIn(text, "HP"), 1);
     }
 
     void startingWithoutAPlan()
@@ -955,21 +1117,27 @@ private slots:
     // measured and kept, and the run ends with the report's question.
     void aPlanOfOneHundredFiftyStepsRunsToItsEnd()
     {
-        // The CP tester answers once and is not polled meanwhile, for
-        // speed: its link-check period outlasts the run. The flow meter
-        // reports at every tick.
+        // The CP tester answers once before each measuring tick and is not
+        // polled otherwise, for speed: its link-check period outlasts the
+        // run. The flow meter and the bench report at every tick.
         sharedDeviceConfig().connectCheckTimeout = 60000;
         Stand s;
         CPTester& p = s.panel();
         s.exchanges(1);
-        s.clock->standRuns = [&s](int) { s.meterReports(); };
+        s.clock->standRuns = [&s, &p](int) {
+            if (p.runState() == TestRun::Measuring)
+                s.exchanges(1);
+            s.partnersReport();
+        };
         p.takePlan(customPlan(150, 0, {{48, "0"}, {104, "0"}, {15, "0"}}), runfixtures::info());
         child<QCheckBox>(p, "checkBox_autotest")->setChecked(true);
         p.set_fl1_flow(QStringLiteral("10.8"));
         answerBoxes();
         s.button("pushButton_start_tp")->click();
+        // Each step of no time measures at its first tick and at the next,
+        // which finds the statuses its boards sent while it measured.
         const int ticks = s.clock->runToEnd();
-        QCOMPARE(ticks, 150 * 9);
+        QCOMPARE(ticks, 150 * 10);
         QCOMPARE(titles(), (QStringList{"Test start", "All steps completed", kPrintQuestion, "Printing cancel"}));
         QVERIFY(p.testRun().results.size() >= 150);
         for (int row : {0, 99, 100, 149}) {

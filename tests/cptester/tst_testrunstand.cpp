@@ -3,9 +3,12 @@
 // through the chooser, the start and every step's end answered, the run's
 // ticks played by the test instead of waited for, and the PDF report read
 // back and held against what the boards produced. A worn pump that fails a
-// check, and the bench's stop button pressed while a box is open; a panel
-// switched off, the stop key and the stop button while the CP graph is up,
-// and a board that falls silent, each in the middle of a step.
+// check; a second pump's run whose report holds nothing of the first's; the
+// bench's stop button pressed while a box is open; a panel switched off,
+// the stop key and the stop button while the CP graph is up, and a board
+// that falls silent, each in the middle of a step. The boards get the
+// figures the report gives, and a step the stand cannot take drives
+// nothing.
 
 #include "runrig.h"
 #include "reportchecks.h"
@@ -27,13 +30,17 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QMenu>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <algorithm>
 
@@ -53,7 +60,7 @@ struct StepFlows {
     int flow1;
     int flow2;
 };
-const StepFlows kFlows[] = {{180, 90}, {200, 70}, {210, 0}};
+const QVector<StepFlows> kFlows{{180, 90}, {200, 70}, {210, 0}};
 
 // The plan: three steps of 160, 100 and 50 MPa, LP1 at 1.25, 1 and 0.75 A.
 TestPlanSteps pumpPlan()
@@ -77,6 +84,8 @@ struct Desk {
     Tnvd* tnvd = nullptr;
     CPFm* cpfm = nullptr;
     std::unique_ptr<RunClock> clock;
+    // The flows of the pump on the bench, step by step.
+    QVector<StepFlows> flows = kFlows;
 
     // `config`: the config.ini the window starts with (an empty one if none).
     explicit Desk(const QByteArray& config = QByteArray())
@@ -123,20 +132,24 @@ struct Desk {
 
     // `ms` of the stand: the bench and the flow meter poll once, the pump
     // turns as the bench's motor does, the CP tester polls every 100 ms (at
-    // most 40 times: its averages then hold only the newest readings).
+    // most 40 times: its averages then hold only the newest readings). A
+    // panel whose link is down does not poll, as its exchange timer stands.
     void pass(int ms)
     {
         if (whilePassing)
             whilePassing();
         const int row = std::clamp(cp->testRun().runRow, 0, 2);
-        stand->setInput(meter, "flow1", kFlows[row].flow1);
-        stand->setInput(meter, "flow2", kFlows[row].flow2);
-        tnvd->RxTxHandler();
+        stand->setInput(meter, "flow1", flows[row].flow1);
+        stand->setInput(meter, "flow2", flows[row].flow2);
+        if (tnvd->exchangeTimer()->isActive())
+            tnvd->RxTxHandler();
         stand->setInput(tester, "rpm", stand->value(bench, "rpm").value_or(0));
-        cpfm->sendRequest();
-        if (cpfm->readStatus() == 1)
-            cpfm->refreshView(cpfm->dataValid);
-        for (int i = std::clamp(ms / 100, 1, 40); i > 0; --i)
+        if (cpfm->exchangeTimer()->isActive()) {
+            cpfm->sendRequest();
+            if (cpfm->readStatus() == 1)
+                cpfm->refreshView(cpfm->dataValid);
+        }
+        for (int i = std::clamp(ms / 100, 1, 40); i > 0 && cp->exchangeTimer()->isActive(); --i)
             pollCpTester();
     }
 
@@ -165,6 +178,19 @@ struct Desk {
     }
 
     QString pick(const LanguageText& text) const { return text.pick(cp->languageCode()); }
+
+    // Opens the plan file through the chooser: its Siemens user page, the
+    // file, OK.
+    bool openThePlanFile()
+    {
+        const ModalHook hook = whenModal<TestPlan>([](TestPlan* chooser) {
+            chooserdriver::showPage(*chooser, 1, 1);
+            child<QTableWidget>(*chooser, "tableWidget_custom_tp_2")->setCurrentCell(0, 0);
+            chooserdriver::clickOk(*chooser);
+        });
+        click("pushButton_open_tp");
+        return hook.hasActed() && cp->testRun().stepCount() == 3;
+    }
 
     // The report's question "Print result?" answered with `answer`; every
     // other box as the script answers it (Ok: start, go on, end the run at
@@ -266,14 +292,7 @@ private slots:
         QVERIFY2(desk.isValid(), qPrintable(desk.stand->errorString()));
         CPTester& p = *desk.cp;
 
-        // Open: the chooser's Siemens user page, the plan file, OK.
-        const ModalHook hook = whenModal<TestPlan>([](TestPlan* chooser) {
-            chooserdriver::showPage(*chooser, 1, 1);
-            child<QTableWidget>(*chooser, "tableWidget_custom_tp_2")->setCurrentCell(0, 0);
-            chooserdriver::clickOk(*chooser);
-        });
-        desk.click("pushButton_open_tp");
-        QCOMPARE(p.testRun().stepCount(), 3);
+        QVERIFY(desk.openThePlanFile());
 
         // From step 2 on the rail stays 300 bar short of its set point.
         if (wornPump)
@@ -310,11 +329,12 @@ private slots:
         QVERIFY2(reportchecks::hasText(text, "Part number: PUMP3"), qPrintable(text));
         // What the boards gave: 10.8, 12 and 12.6 L/h, the upper limit
         // itself failing; 5.4, 4.2 and no flow 2; the rail at its set points.
-        // Each block reads its flow 1 line, its name, flow 2, the rail.
+        // Each block reads its flow 1 line, its name, flow 2, the rail; the
+        // worn pump's run measured only its first step.
         const QStringList expected
             = wornPump ? QStringList{"Flow1 10.8 (OK)", "idle", "Flow2 5.4 (OK)", "HP 1600",
-                                     "No Flow1",        "rated", "No Flow2",      "HP 0",
-                                     "No Flow1",        "max",   "No Flow2",      "HP 0"}
+                                     desk.pick(RunTexts::notMeasured), "rated",
+                                     desk.pick(RunTexts::notMeasured), "max"}
                        : QStringList{"Flow1 10.8 (OK)", "idle",  "Flow2 5.4 (OK)", "HP 1600",
                                      "Flow1 12 (X)",    "rated", "Flow2 4.2 (OK)", "HP 1000",
                                      "Flow1 12.6 (X)",  "max",   "No Flow2",       "HP 500"};
@@ -323,6 +343,213 @@ private slots:
         // The bench's temperature went into the protocol text with the report.
         const QString notes = child<QPlainTextEdit>(p, "plainTextEdit_prot_tp")->toPlainText();
         QVERIFY2(!temperature.isEmpty() && notes.split(QLatin1Char('\n')).contains(temperature), qPrintable(notes));
+    }
+
+    // Pump 1 runs the whole plan; then pump 2 is run, and its run ends
+    // early or starts further down (where the table stands after a run, or
+    // at its first row). Pump 2's report holds what its own run measured and
+    // nothing of pump 1's: every other step keeps its set points and limits
+    // but reads "Not measured", with no reading and no mark. The same from
+    // the print button after "Stop test".
+    void aReportHoldsOnlyWhatItsRunMeasured_data()
+    {
+        QTest::addColumn<QString>("secondRun");
+        QTest::addColumn<int>("startRow");
+        QTest::addColumn<QStringList>("blocks");   // "-" for "Not measured"
+        const QStringList firstStepOnly{"Flow1 9 (OK)", "idle", "Flow2 4.8 (OK)", "HP 1600", "-", "rated", "-", "max"};
+        QTest::newRow("step 2 fails its HP check, OK in the error box") << "fails" << 0 << firstStepOnly;
+        QTest::newRow("stopped in step 2, then Protocol") << "stopped" << 0 << firstStepOnly;
+        QTest::newRow("started at step 3, where the first run ended")
+            << "to the end" << -1
+            << QStringList{"-", "idle", "-", "rated", "Flow1 10.2 (OK)", "max", "Flow2 5.7 (OK)", "HP 500"};
+    }
+    void aReportHoldsOnlyWhatItsRunMeasured()
+    {
+        QFETCH(QString, secondRun);
+        QFETCH(int, startRow);
+        QFETCH(QStringList, blocks);
+        Desk desk;
+        QVERIFY2(desk.isValid(), qPrintable(desk.stand->errorString()));
+        CPTester& p = *desk.cp;
+        QVERIFY(desk.openThePlanFile());
+        const QString notMeasured = desk.pick(RunTexts::notMeasured);
+        blocks.replaceInStrings(QRegularExpression("^-$"), notMeasured);
+
+        // Pump 1: every step measured (10.8, 12 and 12.6 L/h), no report.
+        desk.answerThePrintQuestion(QMessageBox::No);
+        desk.click("pushButton_start_tp");
+        desk.clock->runToEnd();
+        QVERIFY(!p.isRunOn());
+        for (int row = 0; row < 3; ++row)
+            QVERIFY(p.testRun().results.at(row).measured);
+        QVERIFY(openedFiles().isEmpty());
+
+        // Pump 2: 9, 9.6 and 10.2 L/h; 4.8, 5.1 and 5.7 L/h.
+        desk.flows = {{150, 80}, {160, 85}, {170, 95}};
+        desk.answerThePrintQuestion(QMessageBox::Yes);
+        if (secondRun == QLatin1String("fails")) {
+            desk.whilePassing = [&desk] {
+                if (desk.cp->testRun().runRow == 1)
+                    desk.stand->setInput(desk.tester, "railShortfall", 300);
+            };
+        }
+        auto* table = child<QTableWidget>(p, "tableWidget_tp_steps");
+        QCOMPARE(table->currentRow(), 2);
+        if (startRow >= 0)
+            table->setCurrentCell(startRow, 0);
+        desk.click("pushButton_start_tp");
+        if (secondRun == QLatin1String("stopped")) {
+            // Step 2 is setting its rail pressure when "Stop test" comes.
+            const auto settingStep2Hp = [&p] { return p.testRun().runRow == 1 && p.runState() == TestRun::SetHp; };
+            for (int tick = 0; tick < 10000 && !settingStep2Hp(); ++tick)
+                QVERIFY(desk.clock->next());
+            QVERIFY(settingStep2Hp());
+            desk.click("pushButton_stop_tp");
+            QVERIFY(!p.isRunOn());
+            desk.click("pushButton_prot_tp");
+        } else {
+            desk.clock->runToEnd();
+        }
+        QVERIFY(!p.isRunOn());
+
+        const QString pdf = desk.dir.filePath("testplan_result/testplan_result_11_02_2020_14_05_09.pdf");
+        QCOMPARE(openedFiles(), QStringList{pdf});
+        const QString text = reportchecks::layoutText(pdf);
+        const QString result = secondRun == QLatin1String("fails")
+            ? desk.pick(RunTexts::errorPrefix) + QStringLiteral("HP pressuare, 700, 1000")
+            : secondRun == QLatin1String("stopped") ? QStringLiteral("---") : desk.pick(RunTexts::allStepsText);
+        QVERIFY2(reportchecks::hasTextInOrder(text, QStringList{result} + blocks), qPrintable(text));
+        QCOMPARE(reportchecks::timesIn(text, notMeasured), 2);
+        // The set points and limits of every step stand.
+        for (const QString& setPoints : QStringList{"Pressuare 160 MPa", "Pressuare 100 MPa", "Pressuare 50 MPa"})
+            QVERIFY2(reportchecks::hasText(text, setPoints), qPrintable(setPoints));
+        QCOMPARE(reportchecks::timesIn(text, "Flow1 Max"), 3);
+        // Nothing of pump 1.
+        for (const QString& pump1 : QStringList{"10.8", "5.4", "4.2", "12.6", "(X)", "HP 1000", "No Flow"})
+            QVERIFY2(!reportchecks::hasText(text, pump1), qPrintable(pump1 + QStringLiteral(" in:\n") + text));
+    }
+
+    // What the boards get is what the plan, the boxes and the report give,
+    // at the ends of what the stand takes: 8000 rev/min, 60 degC, swap and
+    // reverse pressures of 1000 kPa (the modules' 1100), LP1 at 65000 Hz
+    // and 0.29 A, LP2 at 0.57 A. A plan without a temperature runs at the
+    // bench's lowest, 5 degC, and the report gives that.
+    void theBoardsGetWhatTheReportGives_data()
+    {
+        QTest::addColumn<QString>("planned");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("60 degC") << "60" << "60";
+        QTest::newRow("no temperature") << "0" << "5";
+    }
+    void theBoardsGetWhatTheReportGives()
+    {
+        QFETCH(QString, planned);
+        QFETCH(QString, sent);
+        Desk desk;
+        QVERIFY2(desk.isValid(), qPrintable(desk.stand->errorString()));
+        CPTester& p = *desk.cp;
+        TestPlanInfo info = runfixtures::info();
+        info[7] = QStringLiteral("1000");
+        info[9] = QStringLiteral("1000");
+        p.takePlan({customStep("edge", 1, 1,
+                               {{7, "8000"}, {115, planned}, {102, "65000"}, {104, "0.29"}, {15, "0.57"}})},
+                   info);
+        child<QCheckBox>(p, "checkBox_autotest")->setChecked(true);
+        desk.answerThePrintQuestion(QMessageBox::Yes);
+        // What the boards had and the boxes showed once the step measured.
+        QStringList measured;
+        desk.clock->standRuns = [&](int ms) {
+            desk.pass(ms);
+            if (!measured.isEmpty() || !p.testRun().measuringStarted)
+                return;
+            const auto wire = [&](int board, const char* name) {
+                return QString::number(desk.stand->value(board, name).value_or(-1));
+            };
+            const auto box = [&](const char* name) {
+                if (const auto* whole = p.findChild<QSpinBox*>(QLatin1String(name)))
+                    return QString::number(whole->value());
+                return QString::number(child<QDoubleSpinBox>(p, name)->value());
+            };
+            measured << wire(desk.bench, "rpmSetpoint") << box("rpm") << wire(desk.bench, "temperatureSetpoint")
+                     << box("doubleSpinBox_temp_tnvd") << wire(desk.bench, "pressure1") << box("doubleSpinBox_t_temp1")
+                     << wire(desk.bench, "pressure2") << box("doubleSpinBox_t_temp2")
+                     << wire(desk.tester, "lp1Pwm") << box("edit_freq") << wire(desk.tester, "lp1Current")
+                     << wire(desk.tester, "lp2Current");
+        };
+        desk.click("pushButton_start_tp");
+        desk.clock->runToEnd();
+        QCOMPARE(measured, (QStringList{"8000", "8000", sent, sent, "1100", "1000", "1100", "1000", "65000", "65000",
+                                        "29", "57"}));
+        QVERIFY(!p.isRunOn());
+
+        const QString pdf = desk.dir.filePath("testplan_result/testplan_result_11_02_2020_14_05_09.pdf");
+        QCOMPARE(openedFiles(), QStringList{pdf});
+        const QString text = reportchecks::layoutText(pdf);
+        for (const QString& words : {QStringLiteral("Swap pressuare, kPa: 1000"),
+                                     QStringLiteral("Reverse pressuare, kPa: 1000"), QStringLiteral("Speed 8000 RPM"),
+                                     QStringLiteral("LP1 current 0.29"), QStringLiteral("LP2 current 0.57"),
+                                     QStringLiteral("Temperature ") + sent})
+            QVERIFY2(reportchecks::hasText(text, words), qPrintable(words + '\n' + text));
+    }
+
+    // A step the stand cannot take as planned is refused before anything of
+    // it reaches a board: the bench is never given 9000 rev/min as 8000,
+    // nor the pressure module 9000 kPa as 1000, nor the CP tester a
+    // frequency its box cannot show.
+    void aStepTheStandCannotTakeDrivesNothing_data()
+    {
+        QTest::addColumn<runfixtures::Fields>("fields");
+        QTest::addColumn<QString>("swap");
+        QTest::addColumn<int>("setPoint");
+        QTest::addColumn<QStringList>("planAndStand");   // planned, lowest, highest
+        QTest::newRow("9000 rev/min") << runfixtures::Fields{{7, "9000"}} << "500" << int(SetPoint::Speed)
+                                      << QStringList{"9000", "0", "8000"};
+        QTest::newRow("swap pressure 9000 kPa") << runfixtures::Fields() << "9000" << int(SetPoint::SwapPressure)
+                                                << QStringList{"9000", "0", "1000"};
+        QTest::newRow("LP1 at 70000 Hz") << runfixtures::Fields{{102, "70000"}} << "500"
+                                         << int(SetPoint::Lp1Frequency) << QStringList{"70000", "0", "65000"};
+    }
+    void aStepTheStandCannotTakeDrivesNothing()
+    {
+        QFETCH(runfixtures::Fields, fields);
+        QFETCH(QString, swap);
+        QFETCH(int, setPoint);
+        QFETCH(QStringList, planAndStand);
+        Desk desk;
+        QVERIFY2(desk.isValid(), qPrintable(desk.stand->errorString()));
+        CPTester& p = *desk.cp;
+        desk.pass(100);
+        const double temperatureBefore = desk.stand->value(desk.bench, "temperatureSetpoint").value_or(-1);
+        TestPlanInfo info = runfixtures::info();
+        info[7] = swap;
+        p.takePlan({customStep("odd", 1, 1, fields)}, info);
+        child<QCheckBox>(p, "checkBox_autotest")->setChecked(true);
+        desk.answerThePrintQuestion(QMessageBox::Yes);
+        desk.stand->clearLog(desk.bench);
+        desk.stand->clearLog(desk.tester);
+        desk.click("pushButton_start_tp");
+        desk.clock->runToEnd();
+        desk.pass(100);
+
+        QStringList errors;
+        for (const ShownBox& box : boxes().shown)
+            if (box.request.title == QLatin1String("Error"))
+                errors << box.request.text;
+        const SetPointBeyondStand refused{SetPoint(setPoint), planAndStand.at(0), planAndStand.at(1),
+                                          planAndStand.at(2)};
+        QCOMPARE(errors, QStringList{RunTexts::beyondStandStep(p.languageCode(), 1, "odd", refused)});
+        QVERIFY(!p.isRunOn());
+        QVERIFY(openedFiles().isEmpty());
+        // Every request either board received since the start.
+        for (const QByteArray& report : desk.stand->reports(desk.bench)) {
+            const QByteArray request = report.mid(3, 34);
+            QCOMPARE(benchDrive(request).toHex(' '), QByteArray(3, '\0').toHex(' '));
+            QVERIFY2(request.mid(12, 4) == QByteArray::fromHex("64006400"), request.toHex(' ').constData());
+        }
+        for (const QByteArray& report : desk.stand->reports(desk.tester))
+            QCOMPARE(testerDrive(report.mid(3, 54)).toHex(' '), QByteArray(22, '\0').toHex(' '));
+        QCOMPARE(desk.stand->value(desk.bench, "temperatureSetpoint").value_or(-1), temperatureBefore);
+        QCOMPARE(child<QSpinBox>(p, "edit_freq")->value(), 0);
     }
 
     // The bench's stop button, pressed while the step-end question is open,
@@ -580,6 +807,150 @@ private slots:
         QCOMPARE(reports.size(), 1);
         QCOMPARE(benchDrive(reports.last().mid(3, 34)).toHex(' '), QByteArray(3, '\0').toHex(' '));
         QVERIFY(!desk.tnvd->connection()->isLinkOpen());
+    }
+
+    // The USB bench pulled out while a step measures: its panel finds no
+    // board at the reopening after its failed exchange, and the step ends
+    // at the run's next tick through the error box naming it. Plugged back
+    // in meanwhile, the bench gets the run's rest over its link opened once
+    // more; pulled out for good, a box says it may still be driving.
+    void aBenchPulledOutWhileMeasuringEndsTheStep_data()
+    {
+        QTest::addColumn<bool>("putBack");
+        QTest::newRow("put back a moment later") << true;
+        QTest::newRow("pulled out for good") << false;
+    }
+    void aBenchPulledOutWhileMeasuringEndsTheStep()
+    {
+        QFETCH(bool, putBack);
+        Desk desk;
+        QVERIFY2(desk.isValid(), qPrintable(desk.stand->errorString()));
+        CPTester& p = *desk.cp;
+        desk.answerThePrintQuestion(QMessageBox::No);
+        QVERIFY(desk.runIntoMeasuring({customStep("one", 1, 60, {{117, "PUMP3"}, {118, "R"}}),
+                                       customStep("two", 2, 60, {{117, "PUMP3"}, {118, "R"}, {7, "800"}})}));
+        verifyDriving(desk);
+
+        QVERIFY(desk.stand->pullOut(desk.bench, true));
+        desk.tnvd->RxTxHandler();
+        QVERIFY(!desk.tnvd->connection()->isLinkOpen());
+        QVERIFY(desk.tnvd->boardMayBeDriving());
+        if (putBack)
+            QVERIFY(desk.stand->pullOut(desk.bench, false));
+        const int reportsBefore = desk.stand->reports(desk.bench).size();
+
+        QVERIFY(desk.clock->next());
+        QVERIFY(!p.isRunOn());
+        QStringList errors;
+        for (const ShownBox& box : boxes().shown)
+            if (box.request.title == QLatin1String("Error"))
+                errors << box.request.text;
+        QCOMPARE(errors, QStringList{desk.pick(RunTexts::linkLostPrefix) + "TEST BENCH"});
+        QVERIFY(std::none_of(boxes().shown.begin(), boxes().shown.end(), [&](const ShownBox& box) {
+            return box.request.text == desk.pick(RunTexts::allStepsText);
+        }));
+        QCOMPARE(p.testRun().runRow, 0);
+
+        // Besides the error: "The last request did not reach TEST BENCH: it
+        // may still be driving ...", here in the window's Russian.
+        const auto toldNotReached = [&] {
+            return std::count_if(boxes().shown.begin(), boxes().shown.end(), [](const ShownBox& box) {
+                       return box.request.text.contains(QLatin1String("TEST BENCH"));
+                   }) > 1;
+        };
+        if (putBack) {
+            QTRY_VERIFY_WITH_TIMEOUT(!desk.tnvd->boardMayBeDriving(), 20000);
+            const QList<QByteArray> reports = desk.stand->reports(desk.bench);
+            QCOMPARE(reports.size(), reportsBefore + 1);
+            QCOMPARE(benchDrive(reports.last().mid(3, 34)).toHex(' '), QByteArray(3, '\0').toHex(' '));
+            QVERIFY(!toldNotReached());
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(toldNotReached(), 20000);
+            QVERIFY(desk.tnvd->boardMayBeDriving());
+            QCOMPARE(desk.stand->reports(desk.bench).size(), reportsBefore);
+        }
+        QVERIFY(!desk.tnvd->connection()->isLinkOpen());
+    }
+
+    // The USB CP tester pulled out for good in the last second of the HP
+    // wait, or while a step measures: the run's next tick ends the step
+    // through the error box naming it, however recent the last status it
+    // sent; nothing it sent before becomes the step's result, and the
+    // report carries the box's text, not "All steps completed".
+    void aTesterPulledOutEndsTheStep_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::newRow("in the HP wait") << int(TestRun::CheckHp);
+        QTest::newRow("while measuring") << int(TestRun::Measuring);
+    }
+    void aTesterPulledOutEndsTheStep()
+    {
+        QFETCH(int, state);
+        Desk desk;
+        QVERIFY2(desk.isValid(), qPrintable(desk.stand->errorString()));
+        CPTester& p = *desk.cp;
+        desk.answerThePrintQuestion(QMessageBox::Yes);
+        p.takePlan({customStep("short", 1, 2, {{117, "PUMP3"}, {118, "R"}})}, runfixtures::info());
+        desk.click("pushButton_start_tp");
+        QVERIFY(desk.clock->runUntilState(state));
+        if (state == TestRun::Measuring)
+            QVERIFY(desk.clock->next() && p.testRun().measuringStarted);
+
+        QVERIFY(desk.stand->pullOut(desk.tester, true));
+        p.RxTxHandler();
+        QVERIFY(!p.connection()->isLinkOpen());
+        QVERIFY(!p.isConnected());
+        QCOMPARE(child<QLabel>(p, "hp_pressure_in")->text(), CPTester::noReadingText);
+
+        QVERIFY(desk.clock->next());
+        QVERIFY(!p.isRunOn());
+        const QString error = desk.pick(RunTexts::linkLostPrefix) + QStringLiteral("CP TESTER");
+        QStringList errors;
+        for (const ShownBox& box : boxes().shown)
+            if (box.request.title == QLatin1String("Error"))
+                errors << box.request.text;
+        QCOMPARE(errors, QStringList{error});
+        QCOMPARE(p.testRun().results.at(0).hpResult, 0.0);
+        const QString pdf = desk.dir.filePath("testplan_result/testplan_result_11_02_2020_14_05_09.pdf");
+        QCOMPARE(openedFiles(), QStringList{pdf});
+        const QString text = reportchecks::layoutText(pdf);
+        QVERIFY2(reportchecks::hasText(text, error), qPrintable(text));
+        QVERIFY2(!reportchecks::hasText(text, desk.pick(RunTexts::allStepsText)), qPrintable(text));
+    }
+
+    // The flow meter's link lost while a step measures: its flows on the
+    // CP TESTER tab show as not current at once, the flow bars no verdict,
+    // and the run's next tick ends the step naming it.
+    void aLostFlowMetersFlowsAreNotCurrentOnTheRunsTab()
+    {
+        Desk desk;
+        QVERIFY2(desk.isValid(), qPrintable(desk.stand->errorString()));
+        CPTester& p = *desk.cp;
+        desk.answerThePrintQuestion(QMessageBox::No);
+        QVERIFY(desk.runIntoMeasuring(longStep()));
+        verifyDriving(desk);
+        const QString grey = runcheck::greyBarStyle("progressBar_flow1");
+        QCOMPARE(child<QLabel>(p, "fl1_flow_in")->text(), QStringLiteral("10.8"));
+        QVERIFY(child<QProgressBar>(p, "progressBar_flow1")->styleSheet() != grey);
+
+        QVERIFY(desk.stand->pullOut(desk.meter, true));
+        QVERIFY(QMetaObject::invokeMethod(desk.cpfm, "RxTxHandler", Qt::DirectConnection));
+        QVERIFY(!desk.cpfm->connection()->isLinkOpen());
+        for (const char* flow : {"fl1_flow_in", "fl2_flow_in", "fl1_middleflow_in", "fl2_middleflow_in"})
+            QCOMPARE(child<QLabel>(p, flow)->text(), CPTester::noReadingText);
+        QCOMPARE(child<QLabel>(*desk.cpfm, "fl1_flow_in")->text(), QStringLiteral("----"));
+        QCOMPARE(child<QProgressBar>(p, "progressBar_flow1")->styleSheet(), grey);
+        QCOMPARE(child<QProgressBar>(p, "progressBar_flow2")->styleSheet(),
+                 runcheck::greyBarStyle("progressBar_flow2"));
+
+        QVERIFY(desk.clock->next());
+        QVERIFY(!p.isRunOn());
+        QStringList errors;
+        for (const ShownBox& box : boxes().shown)
+            if (box.request.title == QLatin1String("Error"))
+                errors << box.request.text;
+        QCOMPARE(errors, QStringList{desk.pick(RunTexts::linkLostPrefix) + "FLOW METER"});
+        QCOMPARE(p.testRun().results.at(0).flow1Result, 10.8);
     }
 
     // A link-check period shorter than a board's own exchange period: a

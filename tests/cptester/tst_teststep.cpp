@@ -1,11 +1,14 @@
 // The current-step values: every rule of the step loader on one table, the
 // steps it refuses, its log lines, the step order of the exchange sort with
-// its ties, and the per-step results of plans beyond a hundred steps.
+// its ties, the per-step results of plans beyond a hundred steps, the
+// decimal cut of a plan's figures, and the set points the stand cannot take.
 
 #include "support/testsupport.h"
 
 #include "cptester/teststep.h"
 #include "runfixtures.h"
+
+#include <limits>
 
 using korvanetest::LogCapture;
 using runfixtures::Fields;
@@ -43,6 +46,22 @@ TestStep plainValues()
     s.temperature = 40;
     s.holdOutputs = 1;
     return s;
+}
+
+QString nameOf(SetPoint setPoint)
+{
+    switch (setPoint) {
+    case SetPoint::Speed: return QStringLiteral("Speed");
+    case SetPoint::Lp1Frequency: return QStringLiteral("Lp1Frequency");
+    case SetPoint::Lp1Current: return QStringLiteral("Lp1Current");
+    case SetPoint::Lp1Duty: return QStringLiteral("Lp1Duty");
+    case SetPoint::Lp2Current: return QStringLiteral("Lp2Current");
+    case SetPoint::Lp2Duty: return QStringLiteral("Lp2Duty");
+    case SetPoint::HighPressure: return QStringLiteral("HighPressure");
+    case SetPoint::SwapPressure: return QStringLiteral("SwapPressure");
+    case SetPoint::ReversePressure: return QStringLiteral("ReversePressure");
+    }
+    return QString();
 }
 
 QStringList namesOf(const TestPlanSteps& steps)
@@ -140,9 +159,16 @@ private slots:
                    s.flow1Min = -2;
                    s.flow1Max = 2;
                    s.hpMpa = 0;
-                   s.temperature = 0;
+                   s.temperature = 5;   // 0, held to the bench's lowest
                    s.holdOutputs = 0;
                });
+        // The step holds the temperature the bench is sent, not the plan's.
+        QTest::newRow("temperature 60 as planned")
+            << "step" << Fields{{115, "60"}} << part << "CP1" << with([](TestStep& s) { s.temperature = 60; });
+        QTest::newRow("temperature 0 runs at 5") << "step" << Fields{{115, "0"}} << part << "CP1"
+                                                 << with([](TestStep& s) { s.temperature = 5; });
+        QTest::newRow("temperature 99 runs at 60") << "step" << Fields{{115, "99"}} << part << "CP1"
+                                                   << with([](TestStep& s) { s.temperature = 60; });
         QTest::newRow("a damaged plan's huge input is held")
             << "step" << Fields{{84, "1e300"}} << part << "CR/CP2" << with([](TestStep& s) {
                    s.lp2Duty = 100;
@@ -231,6 +257,113 @@ private slots:
         TestPlanSteps steps{runfixtures::step({{2, "5"}, {3, "five"}}), TestPlanStep{"only", "two"}};
         sortSteps(steps);
         QCOMPARE(steps.at(0), (TestPlanStep{"only", "two"}));
+    }
+
+    // Every current a plan writes with two decimals goes out as its own
+    // hundredths: in binary arithmetic 18 of the 300 from 0.01 to 3.00 A
+    // (0.29, 0.57, 1.13, 2.01 ...) would be cut one hundredth low.
+    void cutsTheHundredthsThePlanWrote()
+    {
+        QStringList wrong;
+        for (int hundredths = 1; hundredths <= 300; ++hundredths) {
+            const QString written = QStringLiteral("%1.%2").arg(hundredths / 100).arg(hundredths % 100, 2, 10, QLatin1Char('0'));
+            if (cutDecimal(written.toDouble(), 2) != hundredths)
+                wrong << written;
+            if (cutDecimal(-written.toDouble(), 2) != -hundredths)
+                wrong << QLatin1Char('-') + written;
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char(' '))));
+    }
+
+    void decimalCuts_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("places");
+        QTest::addColumn<int>("cut");
+        QTest::newRow("1.257 A to hundredths") << 1.257 << 2 << 125;
+        QTest::newRow("2.675, below its binary neighbour's half") << 2.675 << 2 << 267;
+        QTest::newRow("a duty to whole percent") << 35.7 << 0 << 35;
+        QTest::newRow("thousandths") << 1.2575 << 3 << 1257;
+        QTest::newRow("a whole number") << 3.0 << 2 << 300;
+        QTest::newRow("below the last place") << 0.004 << 2 << 0;
+        QTest::newRow("far below it") << 1e-300 << 2 << 0;
+        QTest::newRow("negative towards zero") << -0.579 << 2 << -57;
+        QTest::newRow("huge held") << 1e20 << 2 << std::numeric_limits<int>::max();
+        QTest::newRow("just past the int range") << 21474836.48 << 2 << std::numeric_limits<int>::max();
+        QTest::newRow("huge negative held") << -1e20 << 2 << std::numeric_limits<int>::min();
+        QTest::newRow("infinity held") << std::numeric_limits<double>::infinity() << 2
+                                       << std::numeric_limits<int>::max();
+        QTest::newRow("no number") << std::numeric_limits<double>::quiet_NaN() << 2 << 0;
+    }
+    void decimalCuts()
+    {
+        QFETCH(double, value);
+        QFETCH(int, places);
+        QFETCH(int, cut);
+        QCOMPARE(cutDecimal(value, places), cut);
+    }
+
+    // A step the stand cannot take as planned: the first set point it
+    // drives outside the boxes' ranges, with the plan's figure and the
+    // range; a set point at either end of its range is taken.
+    void setPointsBeyondTheStand_data()
+    {
+        QTest::addColumn<Fields>("fields");
+        QTest::addColumn<QString>("partNumber");
+        QTest::addColumn<QStringList>("summary");   // swap and reverse pressure
+        QTest::addColumn<QStringList>("beyond");    // set point, planned, lowest, highest
+        const QString part = QStringLiteral("0445010001");
+        const QStringList pressures{"500", "300"};
+        const auto row = [&](const char* name, const Fields& fields, const QStringList& beyond,
+                             const QString& partNumber = QString(), const QStringList& summary = QStringList()) {
+            QTest::newRow(name) << fields << (partNumber.isEmpty() ? part : partNumber)
+                                << (summary.isEmpty() ? pressures : summary) << beyond;
+        };
+        row("the plan's fixture", {}, {});
+        row("speed at 8000", {{7, "8000"}}, {});
+        row("speed 9000", {{7, "9000"}}, {"Speed", "9000", "0", "8000"});
+        row("speed below 0", {{7, "-10"}}, {"Speed", "-10", "0", "8000"});
+        // The bench holds a temperature to what it takes: no refusal.
+        row("temperature 0", {{115, "0"}}, {});
+        row("temperature 65", {{115, "65"}}, {});
+        row("LP1 frequency 65000", {{102, "65000"}}, {});
+        row("LP1 frequency 70000", {{102, "70000"}}, {"Lp1Frequency", "70000", "0", "65000"});
+        row("LP1 frequency -1000", {{102, "-1000"}}, {"Lp1Frequency", "-1000", "0", "65000"});
+        row("LP1 current 5.009 goes out as 5 A", {{104, "5.009"}}, {});
+        row("LP1 current 5.01", {{104, "5.01"}}, {"Lp1Current", "5.01", "0", "5"});
+        row("LP1 current below 0", {{104, "-0.5"}}, {"Lp1Current", "-0.5", "0", "5"});
+        row("LP1 off: its current is not driven", {{102, "0"}, {104, "7"}}, {});
+        row("HP0 duty 100", {{104, "100"}}, {}, "HP0-4471");
+        row("HP0 duty 150", {{104, "150"}}, {"Lp1Duty", "150", "0", "100"}, "HP0-4471");
+        row("HP0 duty below 0", {{15, "-5"}}, {"Lp2Duty", "-5", "0", "100"}, "HP0-4471");
+        row("LP2 current 7", {{15, "7"}}, {"Lp2Current", "7", "0", "5"});
+        row("HP 6500 MPa", {{48, "6500"}}, {});
+        row("HP 6501 MPa", {{48, "6501"}}, {"HighPressure", "6501", "0", "6500"});
+        row("HP below 0", {{48, "-1"}}, {"HighPressure", "-1", "0", "6500"});
+        row("swap 1000 kPa", {}, {}, part, {"1000", "0"});
+        row("swap 9000 kPa", {}, {"SwapPressure", "9000", "0", "1000"}, part, {"9000", "300"});
+        row("swap not a whole number", {}, {"SwapPressure", "450.5", "0", "1000"}, part, {"450.5", "300"});
+        row("no swap pressure is none", {}, {}, part, {"", ""});
+        row("reverse -1 kPa", {}, {"ReversePressure", "-1", "0", "1000"}, part, {"500", "-1"});
+        row("the first of several", {{7, "9000"}, {115, "0"}}, {"Speed", "9000", "0", "8000"});
+    }
+    void setPointsBeyondTheStand()
+    {
+        QFETCH(Fields, fields);
+        QFETCH(QString, partNumber);
+        QFETCH(QStringList, summary);
+        QFETCH(QStringList, beyond);
+        TestPlanInfo info = runfixtures::info(partNumber);
+        info[PlanInfoEntry::swapPressure] = summary.at(0);
+        info[PlanInfoEntry::reversePressure] = summary.at(1);
+        const std::optional<TestStep> step = stepValues(runfixtures::runStep("s", 1, fields), info);
+        QVERIFY(step);
+        const std::optional<SetPointBeyondStand> found = setPointBeyondStand(*step, info);
+        QStringList shown;
+        if (found) {
+            shown << nameOf(found->setPoint) << found->planned << found->lowest << found->highest;
+        }
+        QCOMPARE(shown, beyond);
     }
 
     void resultsOfLongPlans()

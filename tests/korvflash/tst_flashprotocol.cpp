@@ -330,10 +330,11 @@ private slots:
     }
 
     // Boards as "path/serial": which started board each listed one is met
-    // as in one enumeration (-1: none), which started boards it missed, and
-    // which listed boards could be one started board. A round lists
-    // `earlier` before (the started boards, unless given), so a board met
-    // under a new path there is known by it.
+    // as in one enumeration (-1: none), which started boards it missed,
+    // which listed boards could be one started board, and which stand at
+    // the path of a started board met nowhere with another serial number.
+    // A round lists `earlier` before (the started boards, unless given), so
+    // a board met under a new path there is known by it.
     void startedBoardsAreKnownAsThemselves_data()
     {
         QTest::addColumn<QStringList>("started");
@@ -342,49 +343,68 @@ private slots:
         QTest::addColumn<QList<int>>("met");
         QTest::addColumn<QStringList>("missing");
         QTest::addColumn<QStringList>("alike");
+        QTest::addColumn<QStringList>("otherSerial");
         const QStringList asStarted;
+        const QStringList none;
         QTest::newRow("at their paths") << QStringList{"a/1", "b/2"} << asStarted << QStringList{"b/2", "a/1"}
-                                        << QList<int>{1, 0} << QStringList{} << QStringList{};
+                                        << QList<int>{1, 0} << none << none << none;
         QTest::newRow("back under another path") << QStringList{"a/1", "b/2"} << asStarted << QStringList{"c/1"}
-                                                 << QList<int>{0} << QStringList{"b"} << QStringList{};
+                                                 << QList<int>{0} << QStringList{"b"} << none << none;
         QTest::newRow("another board") << QStringList{"a/1"} << asStarted << QStringList{"b/2"} << QList<int>{-1}
-                                       << QStringList{"a"} << QStringList{};
-        QTest::newRow("another board at a freed path") << QStringList{"a/1"} << asStarted << QStringList{"a/2"}
-                                                       << QList<int>{-1} << QStringList{"a"} << QStringList{};
+                                       << QStringList{"a"} << none << none;
         QTest::newRow("no serial number, another path") << QStringList{"a/"} << asStarted << QStringList{"b/"}
-                                                        << QList<int>{-1} << QStringList{"a"} << QStringList{};
+                                                        << QList<int>{-1} << QStringList{"a"} << none << none;
         QTest::newRow("two without a name") << QStringList{"/", "/"} << asStarted << QStringList{"/", "/", "/"}
-                                            << QList<int>{0, 1, -1} << QStringList{} << QStringList{};
+                                            << QList<int>{0, 1, -1} << none << none << none;
         // The path comes first, wherever the board with its serial number
         // is listed.
         QTest::newRow("its serial number listed after it") << QStringList{"a/1"} << asStarted
                                                            << QStringList{"a/1", "b/1"} << QList<int>{0, -1}
-                                                           << QStringList{} << QStringList{};
+                                                           << none << none << none;
         QTest::newRow("its serial number listed before it") << QStringList{"a/1"} << asStarted
                                                             << QStringList{"b/1", "a/1"} << QList<int>{-1, 0}
-                                                            << QStringList{} << QStringList{};
+                                                            << none << none << none;
         QTest::newRow("one serial number, one back elsewhere") << QStringList{"a/1", "b/1"} << asStarted
                                                                << QStringList{"c/1", "b/1"} << QList<int>{0, 1}
-                                                               << QStringList{} << QStringList{};
+                                                               << none << none << none;
+        QTest::newRow("two swap paths") << QStringList{"a/1", "b/2"} << asStarted << QStringList{"a/2", "b/1"}
+                                        << QList<int>{1, 0} << none << none << none;
         // Never a guess between two.
         QTest::newRow("two with its serial number, it away") << QStringList{"a/1"} << asStarted
                                                              << QStringList{"b/1", "c/1"} << QList<int>{-1, -1}
-                                                             << QStringList{"a"} << QStringList{"b", "c"};
+                                                             << QStringList{"a"} << QStringList{"b", "c"} << none;
         QTest::newRow("one serial number, both away, one back") << QStringList{"a/1", "b/1"} << asStarted
                                                                 << QStringList{"c/1"} << QList<int>{-1}
-                                                                << QStringList{"a", "b"} << QStringList{"c"};
+                                                                << QStringList{"a", "b"} << QStringList{"c"} << none;
         QTest::newRow("back elsewhere, and its old path too") << QStringList{"a/1"} << QStringList{"c/1"}
                                                               << QStringList{"a/1", "c/1"} << QList<int>{-1, -1}
-                                                              << QStringList{} << QStringList{"a", "c"};
+                                                              << none << QStringList{"a", "c"} << none;
         QTest::newRow("back elsewhere, and a third") << QStringList{"a/1"} << QStringList{"c/1"}
                                                      << QStringList{"d/1", "c/1"} << QList<int>{-1, -1}
-                                                     << QStringList{} << QStringList{"d", "c"};
+                                                     << none << QStringList{"d", "c"} << none;
         QTest::newRow("back elsewhere twice") << QStringList{"a/1"} << QStringList{"c/1"} << QStringList{"d/1"}
-                                              << QList<int>{0} << QStringList{} << QStringList{};
+                                              << QList<int>{0} << none << none << none;
         QTest::newRow("back elsewhere, another serial number beside") << QStringList{"a/1"} << QStringList{"c/1"}
                                                                       << QStringList{"c/1", "a/2"}
-                                                                      << QList<int>{0, -1} << QStringList{}
-                                                                      << QStringList{};
+                                                                      << QList<int>{0, -1} << none << none << none;
+        // Nor a guess whether the board at its path is it: a bootloader may
+        // report another serial number, or none, than the firmware did, and
+        // another board may have taken the path.
+        QTest::newRow("another serial number at its path") << QStringList{"a/1"} << asStarted << QStringList{"a/2"}
+                                                           << QList<int>{-1} << QStringList{"a"} << none
+                                                           << QStringList{"a"};
+        QTest::newRow("none at its path") << QStringList{"a/1", "b/2"} << asStarted << QStringList{"b/2", "a/"}
+                                          << QList<int>{1, -1} << QStringList{"a"} << none << QStringList{"a"};
+        QTest::newRow("one at its path where it had none") << QStringList{"a/"} << asStarted << QStringList{"a/1"}
+                                                           << QList<int>{-1} << QStringList{"a"} << none
+                                                           << QStringList{"a"};
+        QTest::newRow("at the path it was back under") << QStringList{"a/1"} << QStringList{"c/1"}
+                                                       << QStringList{"c/"} << QList<int>{-1} << QStringList{"c"}
+                                                       << none << QStringList{"c"};
+        // Met by its serial number elsewhere, it is not the board at its path.
+        QTest::newRow("its serial number elsewhere, another at its path")
+            << QStringList{"a/1"} << asStarted << QStringList{"a/2", "c/1"} << QList<int>{-1, 0} << none << none
+            << none;
     }
 
     void startedBoardsAreKnownAsThemselves()
@@ -395,6 +415,7 @@ private slots:
         QFETCH(QList<int>, met);
         QFETCH(QStringList, missing);
         QFETCH(QStringList, alike);
+        QFETCH(QStringList, otherSerial);
         StartedBoards boards(identities(started));
         // A round before counts for nothing in the next but the names.
         boards.meetRound(identities(earlier.isEmpty() ? started : earlier));
@@ -404,6 +425,28 @@ private slots:
         QCOMPARE(round.boards, met);
         QCOMPARE(boards.missing(), missing);
         QCOMPARE(round.alike, alike);
+        QCOMPARE(round.otherSerial, otherSerial);
+    }
+
+    // A board answered ready only where it was when it did: met under a
+    // new path since, it has not, until it answers there.
+    void startedBoardsAnswerReadyWhereTheyAreMet()
+    {
+        StartedBoards boards(identities({"a/1", "b/2"}));
+        boards.meetRound(identities({"a/1", "b/2"}));
+        QCOMPARE(boards.notReadyWhereMet(), (QStringList{"a", "b"}));
+        boards.answeredReady(0);
+        boards.answeredReady(1);
+        QCOMPARE(boards.notReadyWhereMet(), QStringList{});
+
+        // At its path again it still has; away it is not asked about.
+        boards.meetRound(identities({"b/2"}));
+        QCOMPARE(boards.notReadyWhereMet(), QStringList{});
+
+        boards.meetRound(identities({"c/1", "b/2"}));
+        QCOMPARE(boards.notReadyWhereMet(), QStringList{"c"});
+        boards.answeredReady(0);
+        QCOMPARE(boards.notReadyWhereMet(), QStringList{});
     }
 
     // Round after round, every board met takes the step; a board has taken
@@ -418,8 +461,12 @@ private slots:
                                                 << QStringList{};
         QTest::newRow("one away for a step") << both << QList<QStringList>{both, {"a/1"}, both}
                                              << QStringList{"b"};
+        // Named by the path it took its first step under, which holds it:
+        // under the new one it has missed that step.
         QTest::newRow("one back under another path") << both << QList<QStringList>{both, {"c/1", "b/2"}, {"c/1", "b/2"}}
-                                                     << QStringList{"c"};
+                                                     << QStringList{"a"};
+        QTest::newRow("one back under another path before any step")
+            << both << QList<QStringList>{{"c/1", "b/2"}, {"c/1", "b/2"}} << QStringList{};
         QTest::newRow("its serial number listed before it")
             << QStringList{"a/1"} << QList<QStringList>{{"a/1"}, {"x/1", "a/1"}, {"x/1", "a/1"}} << QStringList{};
     }

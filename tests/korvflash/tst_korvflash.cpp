@@ -1138,8 +1138,9 @@ private slots:
     // The started board drops off the bus among the blocks while another
     // board with its serial number turns up. That one may be the started
     // board back under another path, or another board: either way it never
-    // took the erase nor the blocks so far. The reflash stops naming it,
-    // and it gets nothing.
+    // took the erase nor the blocks so far, and gets nothing. The reflash
+    // stops naming the board that took them, under the path it took them,
+    // which holds part of an image.
     void aBoardAwayAmongTheBlocksWhileItsSerialNumberTurnsUp()
     {
         Bench bench;
@@ -1155,12 +1156,84 @@ private slots:
         bench.form.Button8Click();
 
         QVERIFY(newcomer > 0);
-        QCOMPARE(bench.boxes.texts(),
-                 QStringList{"reflash not done, the board missed the erase or a block: " + bench.stand.path(newcomer)});
+        QCOMPARE(bench.boxes.texts(), QStringList{"reflash not done, the board was erased and did not get the whole "
+                                                  "image: " + bench.stand.path(started)});
         QCOMPARE(bench.boxes.shown[0].title, QStringLiteral("Error"));
         QVERIFY(bench.stand.reports(newcomer).isEmpty());
         QCOMPARE(bench.value(started, "finishes"), 0.0);
         QVERIFY(bench.w.idle());
+    }
+
+    // The started board's path now lists a board with another serial number
+    // (or none where it had one, or one where it had none): the started
+    // board restarted so, or another board took its path, and korvflash
+    // cannot tell which. It stops at once, without waiting for a ready
+    // answer that would never come, and names the path; from then on the
+    // board hears nothing.
+    void anotherSerialNumberAtTheStartedBoardsPathStopsTheReflash_data()
+    {
+        QTest::addColumn<QString>("serialAtStart");
+        QTest::addColumn<QString>("serialThen");
+        QTest::addColumn<QString>("changedAt");   // the counter that reached 1 first
+        QTest::newRow("another serial number") << kSharedSerial << "KV-0002" << "starts";
+        QTest::newRow("none") << kSharedSerial << "" << "starts";
+        QTest::newRow("one where it had none") << "" << kSharedSerial << "starts";
+        QTest::newRow("among the blocks") << kSharedSerial << "KV-0002" << "blocks";
+    }
+
+    void anotherSerialNumberAtTheStartedBoardsPathStopsTheReflash()
+    {
+        QFETCH(QString, serialAtStart);
+        QFETCH(QString, serialThen);
+        QFETCH(QString, changedAt);
+        Bench bench;
+        QVERIFY2(bench.stand.isValid(), qPrintable(bench.stand.errorString()));
+        // Long enough that the box about the serial number comes first.
+        bench.readyWaitGivesUpAfter(5000);
+        bench.dir.write("1.cpfm", patterned(3000));
+        const int started = bench.chooseBoardWithSerial(serialAtStart);
+        int heardBeforeTheChange = -1;
+        whenTrue(&bench.form, [&] { return bench.value(started, changedAt) >= 1; }, [&] {
+            QVERIFY(bench.stand.setSerial(started, serialThen));
+            heardBeforeTheChange = bench.stand.reports(started).size();
+        });
+
+        bench.form.Button8Click();
+
+        QVERIFY(heardBeforeTheChange > 0);
+        QCOMPARE(bench.boxes.texts(),
+                 QStringList{"reflash stopped, the board at a started board's path now reports another serial number "
+                             "(or none) and korvflash cannot tell whether it is the started one: "
+                             + bench.stand.path(started)});
+        QCOMPARE(bench.boxes.shown[0].title, QStringLiteral("Error"));
+        QCOMPARE(bench.stand.reports(started).size(), heardBeforeTheChange);
+        QCOMPARE(bench.value(started, "finishes"), 0.0);
+        QVERIFY(bench.w.idle());
+    }
+
+    // A started board that answered ready and is met under a new path as
+    // the erase is due (it restarted once more, and is back under another
+    // node) answered nothing there yet: it is asked ready there first, and
+    // only then erased and given the image.
+    void aBoardMetUnderANewPathAsTheEraseIsDueAnswersReadyFirst()
+    {
+        Bench bench;
+        QVERIFY2(bench.stand.isValid(), qPrintable(bench.stand.errorString()));
+        const QByteArray image = patterned(1000);
+        bench.dir.write("1.cpfm", image);
+        const int board = bench.plugBootloader();   // ready at the third query
+        bench.chooseFlowMeter({board});
+        const QString pathAtStart = bench.stand.path(board);
+        // The start and three queries; the bus is listed again for the erase.
+        QVERIFY(bench.stand.newPathAfter(board, 1 + 3));
+
+        bench.form.Button8Click();
+
+        QCOMPARE(bench.boxes.texts(), QStringList{"reflash done"});
+        QVERIFY(bench.stand.path(board) != pathAtStart);
+        QCOMPARE(commandsOf(bench.stand.reports(board)), wholeReflash(3 + 1, 8));
+        QCOMPARE(bench.value(board, "protocol_errors"), 0.0);
+        QCOMPARE(bench.flash(board).left(image.size()), image);
     }
 
     // Two boards that could each be the started one: korvflash never picks

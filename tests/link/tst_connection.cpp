@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QSettings>
+#include <QSignalSpy>
 
 using korvanetest::LogCapture;
 using korvanetest::SimStand;
@@ -206,6 +207,41 @@ private slots:
         QCOMPARE(reply.size(), 256);
         QCOMPARE(reply.mid(2, 4), QByteArray("ECHO"));
         QCOMPARE(stand.reports(meter).front().mid(3, 28), QByteArray(28, '\x3c'));
+    }
+
+    // A USB link whose transfer failed (here its board's cable pulled out)
+    // is lost: it says so, and tells it once, also when the board is back,
+    // for its handle reaches nothing any more. Opened anew, it is not lost
+    // and reaches the board again.
+    void aUsbLinkWhoseTransferFailedIsLost()
+    {
+        SimStand stand(*dir);
+        const int meter = stand.plug(kIds[1].vendor, kIds[1].product, "echo");
+        auto link = makeConnection(2);
+        QCOMPARE(link->openLink(), 1);
+        QSignalSpy lost(link.get(), &Connection::linkLost);
+        const QByteArray block(28, '\x3c');
+        QCOMPARE(link->send(block), 0);
+        QVERIFY(!link->isLinkLost());
+
+        QVERIFY(stand.pullOut(meter, true));
+        QCOMPARE(link->send(block), 0);
+        QVERIFY(link->isLinkLost());
+        QCOMPARE(lost.size(), 1);
+        QCOMPARE(received(*link), QByteArray(256, '\0'));
+        QVERIFY(stand.pullOut(meter, false));
+        QCOMPARE(link->send(block), 0);
+        QVERIFY(link->isLinkLost());
+        QCOMPARE(lost.size(), 1);
+        QCOMPARE(stand.reports(meter).size(), 1);
+
+        QCOMPARE(link->openLink(), 1);
+        QVERIFY(!link->isLinkLost());
+        QCOMPARE(link->send(block), 0);
+        QCOMPARE(received(*link).mid(2, 4), QByteArray("ECHO"));
+        QCOMPARE(stand.reports(meter).size(), 2);
+        QVERIFY(!link->isLinkLost());
+        QCOMPARE(lost.size(), 1);
     }
 
     void eachDeviceIndexPicksItsInterfaceKeyAndPort_data()

@@ -233,6 +233,66 @@ private slots:
         QCOMPARE(report(usb), QByteArray(256, '\0'));
     }
 
+    // A feature report that fails to go out or to come in fails the link
+    // for good: the handle of a board pulled out stays dead once the board
+    // is back, and a board that failed once is reached again only through
+    // a link opened anew. The result of the exchange stays 0. After a
+    // failed send nothing is read (the board's report there would answer
+    // an earlier request) and the report is all zeros. A board that
+    // answers wrongly has not failed the link.
+    void aFailedTransferFailsTheLinkForGood_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("send refused") << "send fails" << true;
+        QTest::newRow("read fails") << "read fails" << true;
+        QTest::newRow("cable pulled out") << "pulled out" << true;
+        QTest::newRow("bad crc8") << "bad crc8" << false;
+        QTest::newRow("zeroed report") << "zeroed" << false;
+        QTest::newRow("short report") << "short" << false;
+        QTest::newRow("late report") << "late" << false;
+    }
+    void aFailedTransferFailsTheLinkForGood()
+    {
+        QFETCH(QString, fault);
+        QFETCH(bool, fails);
+        const QMap<QString, int> faults{{"send fails", SIMSTAND_FAULT_SEND_FAILS},
+                                        {"read fails", SIMSTAND_FAULT_SILENCE},
+                                        {"bad crc8", SIMSTAND_FAULT_BAD_CRC8},
+                                        {"zeroed", SIMSTAND_FAULT_ZEROED},
+                                        {"short", SIMSTAND_FAULT_SHORT},
+                                        {"late", SIMSTAND_FAULT_LATE}};
+        UsbProt usb(nullptr, kVendor, kProduct);
+        QCOMPARE(usb.open(), 0);
+        QCOMPARE(send(usb, pattern(1)), 0);
+        QVERIFY(!usb.failed());
+        const int readsBefore = stand->readCount(board);
+        if (fault == "pulled out")
+            QVERIFY(stand->pullOut(board, true));
+        else
+            QVERIFY(stand->fault(board, faults.value(fault)));
+
+        QCOMPARE(send(usb, pattern(2)), 0);
+        QCOMPARE(usb.failed(), fails);
+        if (fails)
+            QCOMPARE(report(usb), QByteArray(256, '\0'));
+        if (fault == "send fails")
+            QCOMPARE(stand->readCount(board), readsBefore);
+
+        if (fault == "pulled out")
+            QVERIFY(stand->pullOut(board, false));
+        QCOMPARE(send(usb, pattern(3)), 0);
+        QCOMPARE(usb.failed(), fails);
+        if (fault == "pulled out")
+            QCOMPARE(report(usb), QByteArray(256, '\0'));
+
+        UsbProt anew(nullptr, kVendor, kProduct);
+        QCOMPARE(anew.open(), 0);
+        QCOMPARE(send(anew, pattern(4)), 0);
+        QVERIFY(!anew.failed());
+        QCOMPARE(report(anew).mid(2, 4), QByteArray("ECHO"));
+    }
+
     // What the stand's faults look like through the link; the panels test
     // their own reactions.
     void boardFaultsReachTheReport_data()

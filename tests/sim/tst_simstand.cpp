@@ -2,7 +2,8 @@
 // (also with the same IDs) found and opened by path as a flasher does,
 // unplugging in the middle of a run, scripted replies, a board back under a
 // new path, serial numbers, the listing order, a board away for a moment,
-// and the board list a person's stand reads from its folder.
+// a cable pulled out and plugged back in, the board list a person's stand
+// reads from its folder, and a stand driven from another process.
 
 #include "support/simstand.h"
 #include "support/testsupport.h"
@@ -11,6 +12,7 @@
 
 #include <QFile>
 
+using korvanetest::RemoteStand;
 using korvanetest::SimStand;
 using korvanetest::TempAppDir;
 
@@ -19,6 +21,7 @@ namespace {
 struct Hid {
     decltype(&hid_enumerate) enumerate = nullptr;
     decltype(&hid_free_enumeration) freeEnumeration = nullptr;
+    decltype(&hid_open) open = nullptr;
     decltype(&hid_open_path) openPath = nullptr;
     decltype(&hid_close) close = nullptr;
     decltype(&hid_send_feature_report) send = nullptr;
@@ -29,12 +32,13 @@ struct Hid {
         QLibrary library(dir + "/hidapi");
         enumerate = reinterpret_cast<decltype(enumerate)>(library.resolve("hid_enumerate"));
         freeEnumeration = reinterpret_cast<decltype(freeEnumeration)>(library.resolve("hid_free_enumeration"));
+        open = reinterpret_cast<decltype(open)>(library.resolve("hid_open"));
         openPath = reinterpret_cast<decltype(openPath)>(library.resolve("hid_open_path"));
         close = reinterpret_cast<decltype(close)>(library.resolve("hid_close"));
         send = reinterpret_cast<decltype(send)>(library.resolve("hid_send_feature_report"));
         get = reinterpret_cast<decltype(get)>(library.resolve("hid_get_feature_report"));
     }
-    bool ok() const { return enumerate && freeEnumeration && openPath && close && send && get; }
+    bool ok() const { return enumerate && freeEnumeration && open && openPath && close && send && get; }
 
     QStringList paths(unsigned short vendor, unsigned short product)
     {
@@ -327,6 +331,40 @@ private slots:
         hid.close(device);
     }
 
+    // A cable pulled out and plugged back in: while out the board is not
+    // listed and cannot be opened; back in, with its state, only a handle
+    // opened anew reaches it, as hidraw gives it a new device node.
+    void aCablePulledOutAndPluggedBackIn()
+    {
+        TempAppDir dir;
+        SimStand stand(dir);
+        Hid hid(dir.path());
+        QVERIFY(hid.ok());
+        const int board = stand.plug(0x1251, 0x5201, "echo");
+        hid_device* before = hid.open(0x1251, 0x5201, nullptr);
+        QVERIFY(before);
+        QByteArray reply;
+        QCOMPARE(hid.exchange(before, "a", reply), 256);
+
+        QVERIFY(stand.pullOut(board, true));
+        QVERIFY(hid.paths(0x1251, 0x5201).isEmpty());
+        QVERIFY(!hid.open(0x1251, 0x5201, nullptr));
+        QCOMPARE(hid.exchange(before, "b", reply), -1);
+        QVERIFY(stand.isPlugged(board));
+
+        QVERIFY(stand.pullOut(board, false));
+        QCOMPARE(hid.paths(0x1251, 0x5201), QStringList{stand.path(board)});
+        QCOMPARE(hid.exchange(before, "c", reply), -1);
+        hid_device* after = hid.open(0x1251, 0x5201, nullptr);
+        QVERIFY(after);
+        QCOMPARE(hid.exchange(after, "d", reply), 256);
+        QCOMPARE(stand.value(board, "exchanges").value_or(-1), 2.0);
+        QCOMPARE(stand.reports(board).size(), 2);
+        QCOMPARE(stand.reports(board).last().mid(1, 1), QByteArray("d"));
+        hid.close(before);
+        hid.close(after);
+    }
+
     // The simstand program lists a person's boards next to the library.
     void aStandConfiguredInItsFolderStartsWithItsBoards()
     {
@@ -361,6 +399,52 @@ private slots:
         QCOMPARE(got, 600.0);
         QCOMPARE(value(2, "flow2", &got), 0);
         QCOMPARE(got, 800.0);
+    }
+
+    // A stand driven from another process: each whole line appended to its
+    // commands file acts at the library's next call (a line not yet ended
+    // waits), and every report a board receives is in its journal.
+    void aRemoteStandTakesCommandsAndKeepsAJournal()
+    {
+        TempAppDir dir;
+        const RemoteStand remote(dir.path());
+        QVERIFY(remote.install("usb echo 1251 5201\nusb echo c251 1701\n"));
+        Hid hid(dir.path());
+        QVERIFY(hid.ok());
+        hid_device* meter = hid.open(0x1251, 0x5201, nullptr);
+        QVERIFY(meter);
+        QByteArray reply;
+        QCOMPARE(hid.exchange(meter, "a", reply), 256);
+        QVERIFY(remote.pullOut(1, true));
+        QVERIFY(hid.paths(0x1251, 0x5201).isEmpty());
+        QCOMPARE(hid.exchange(meter, "b", reply), -1);
+
+        QFile commands(dir.filePath("simstand.commands"));
+        QVERIFY(commands.open(QIODevice::WriteOnly | QIODevice::Append));
+        commands.write("pull_out 1 0");
+        commands.flush();
+        QVERIFY(hid.paths(0x1251, 0x5201).isEmpty());
+        commands.write("\n");
+        commands.close();
+        QCOMPARE(hid.paths(0x1251, 0x5201).size(), 1);
+
+        hid_device* again = hid.open(0x1251, 0x5201, nullptr);
+        QVERIFY(again);
+        QCOMPARE(hid.exchange(again, "c", reply), 256);
+        QVERIFY(remote.command("fault 1 " + QByteArray::number(SIMSTAND_FAULT_SEND_FAILS) + " 1"));
+        QCOMPARE(hid.exchange(again, "d", reply), -1);
+        hid_device* bench = hid.open(0xC251, 0x1701, nullptr);
+        QVERIFY(bench);
+        QCOMPARE(hid.exchange(bench, "e", reply), 256);
+
+        const QList<QByteArray> reports = remote.reports(1);
+        QCOMPARE(reports.size(), 2);
+        QCOMPARE(reports.at(0).size(), 256);
+        QCOMPARE(reports.at(0).mid(1, 1), QByteArray("a"));
+        QCOMPARE(reports.at(1).mid(1, 1), QByteArray("c"));
+        QCOMPARE(remote.reports(2).size(), 1);
+        for (hid_device* device : {meter, again, bench})
+            hid.close(device);
     }
 };
 

@@ -48,9 +48,11 @@ SimStand::SimStand(const TempAppDir& dir)
     m_value = resolve<decltype(m_value)>("simstand_value");
     m_setListings = resolve<decltype(m_setListings)>("simstand_set_listings");
     m_newPath = resolve<decltype(m_newPath)>("simstand_new_path");
+    m_newPathAfter = resolve<decltype(m_newPathAfter)>("simstand_new_path_after");
     m_setSerial = resolve<decltype(m_setSerial)>("simstand_set_serial");
     m_listFirst = resolve<decltype(m_listFirst)>("simstand_list_first");
     m_away = resolve<decltype(m_away)>("simstand_away");
+    m_pullOut = resolve<decltype(m_pullOut)>("simstand_pull_out");
     m_valid = m_error.isEmpty();
     if (m_valid)
         m_reset();
@@ -109,6 +111,11 @@ bool SimStand::newPath(int device)
     return m_valid && m_newPath(device) == 0;
 }
 
+bool SimStand::newPathAfter(int device, int reports)
+{
+    return m_valid && m_newPathAfter(device, reports) == 0;
+}
+
 bool SimStand::setListings(int device, int count)
 {
     return m_valid && m_setListings(device, count) == 0;
@@ -127,6 +134,11 @@ bool SimStand::listFirst(int device)
 bool SimStand::setAway(int device, bool away)
 {
     return m_valid && m_away(device, away ? 1 : 0) == 0;
+}
+
+bool SimStand::pullOut(int device, bool out)
+{
+    return m_valid && m_pullOut(device, out ? 1 : 0) == 0;
 }
 
 bool SimStand::fault(int device, int fault, int times)
@@ -215,6 +227,48 @@ std::optional<double> SimStand::value(int device, const char* name)
     double out = 0;
     if (!m_valid || m_value(device, name, &out) != 0)
         return std::nullopt;
+    return out;
+}
+
+// ---- the stand of another process ------------------------------------------
+
+RemoteStand::RemoteStand(const QString& folder)
+    : m_folder(folder)
+{
+}
+
+bool RemoteStand::install(const QByteArray& boards) const
+{
+    const QString library = m_folder + QStringLiteral("/libhidapi.so");
+    QFile conf(m_folder + QStringLiteral("/simstand.conf"));
+    return (QFile::exists(library) || QFile::copy(SimStand::builtLibrary(), library))
+        && conf.open(QIODevice::WriteOnly | QIODevice::Truncate) && conf.write(boards + "remote\n") > 0;
+}
+
+bool RemoteStand::command(const QByteArray& line) const
+{
+    QFile commands(m_folder + QStringLiteral("/simstand.commands"));
+    return commands.open(QIODevice::WriteOnly | QIODevice::Append) && commands.write(line + '\n') == line.size() + 1;
+}
+
+bool RemoteStand::pullOut(int device, bool out) const
+{
+    return command("pull_out " + QByteArray::number(device) + (out ? " 1" : " 0"));
+}
+
+QList<QByteArray> RemoteStand::reports(int device) const
+{
+    QList<QByteArray> out;
+    QFile journal(m_folder + QStringLiteral("/simstand.journal"));
+    if (!journal.open(QIODevice::ReadOnly))
+        return out;
+    const QByteArray number = QByteArray::number(device);
+    // A line still being written has no line end yet.
+    for (const QByteArray& line : journal.readAll().split('\n')) {
+        const int blank = line.indexOf(' ');
+        if (blank > 0 && line.left(blank) == number)
+            out << QByteArray::fromHex(line.mid(blank + 1));
+    }
     return out;
 }
 

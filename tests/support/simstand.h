@@ -46,6 +46,9 @@ public:
     // The board is listed under a new path from now on, with its serial
     // number; handles opened on the old path fail.
     bool newPath(int device);
+    // The same from the first enumeration after the board's `reports`-th
+    // next report.
+    bool newPathAfter(int device, int reports);
     // How many entries an enumeration gives for the board, all with its path.
     bool setListings(int device, int count);
     // The board's USB serial number from now on (empty: none).
@@ -54,6 +57,9 @@ public:
     bool listFirst(int device);
     // Off the bus (true) or back on it, under its path, with its state.
     bool setAway(int device, bool away);
+    // The cable pulled out (true) or plugged back in: off the bus meanwhile,
+    // back with its state, and every handle opened before stays dead.
+    bool pullOut(int device, bool out);
 
     // The next `times` exchanges show `fault` (negative: until cleared).
     bool fault(int device, int fault, int times = 1);
@@ -107,9 +113,35 @@ private:
     decltype(&simstand_value) m_value = nullptr;
     decltype(&simstand_set_listings) m_setListings = nullptr;
     decltype(&simstand_new_path) m_newPath = nullptr;
+    decltype(&simstand_new_path_after) m_newPathAfter = nullptr;
     decltype(&simstand_set_serial) m_setSerial = nullptr;
     decltype(&simstand_list_first) m_listFirst = nullptr;
     decltype(&simstand_away) m_away = nullptr;
+    decltype(&simstand_pull_out) m_pullOut = nullptr;
+};
+
+// The simulated stand in another process's application folder (Korvane
+// started as a program), driven through the files its library watches:
+//
+//     RemoteStand stand(appFolder);
+//     stand.install("usb tnvd\nusb cptester\n");   // boards 1 and 2, before the program starts
+//     ... the program runs ...
+//     stand.pullOut(2, true);                        // read at the library's next call
+//     stand.reports(2).last();                       // the last whole report board 2 received
+class RemoteStand {
+public:
+    explicit RemoteStand(const QString& folder);
+    // The library and a simstand.conf with `boards` (its "usb" and "input"
+    // lines), driven from here.
+    bool install(const QByteArray& boards) const;
+    // One command line, as simstand_api.h lists them.
+    bool command(const QByteArray& line) const;
+    bool pullOut(int device, bool out) const;
+    // Every feature report board `device` received so far, in order.
+    QList<QByteArray> reports(int device) const;
+
+private:
+    QString m_folder;
 };
 
 } // namespace korvanetest

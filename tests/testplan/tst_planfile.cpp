@@ -24,41 +24,95 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<TestPlanSteps>("steps");
+        QTest::addColumn<bool>("whole");   // the reader takes every byte
 
-        QTest::newRow("trailing comma") << QByteArray("a,b,c,\n") << TestPlanSteps{{"a", "b", "c"}};
+        QTest::newRow("trailing comma") << QByteArray("a,b,c,\n") << TestPlanSteps{{"a", "b", "c"}} << true;
         QTest::newRow("no trailing comma loses the last field")
-            << QByteArray("a,b,c\n") << TestPlanSteps{{"a", "b"}};
-        QTest::newRow("no final line break") << QByteArray("a,b,") << TestPlanSteps{{"a", "b"}};
+            << QByteArray("a,b,c\n") << TestPlanSteps{{"a", "b"}} << false;
+        QTest::newRow("no final line break") << QByteArray("a,b,") << TestPlanSteps{{"a", "b"}} << true;
         QTest::newRow("empty line between steps")
-            << QByteArray("a,\n\nb,\n") << TestPlanSteps{{"a"}, {"b"}};
-        QTest::newRow("trailing blank line") << QByteArray("a,b,\n\n") << TestPlanSteps{{"a", "b"}};
-        QTest::newRow("empty fields") << QByteArray(",,x,,\n") << TestPlanSteps{{"", "", "x", ""}};
+            << QByteArray("a,\n\nb,\n") << TestPlanSteps{{"a"}, {"b"}} << true;
+        QTest::newRow("trailing blank line") << QByteArray("a,b,\n\n") << TestPlanSteps{{"a", "b"}} << true;
+        QTest::newRow("empty fields") << QByteArray(",,x,,\n") << TestPlanSteps{{"", "", "x", ""}} << true;
         QTest::newRow("zero byte ends the line")
-            << QByteArray("a,b,\0junk,more,\nc,\n", 19) << TestPlanSteps{{"a", "b"}, {"c"}};
+            << QByteArray("a,b,\0junk,more,\nc,\n", 19) << TestPlanSteps{{"a", "b"}, {"c"}} << false;
         QTest::newRow("zero byte first leaves nothing")
-            << QByteArray("\0a,b,\nc,\n", 9) << TestPlanSteps{{"c"}};
-        QTest::newRow("CRLF") << QByteArray("a,b,\r\nc,\r\n\r\n") << TestPlanSteps{{"a", "b"}, {"c"}};
+            << QByteArray("\0a,b,\nc,\n", 9) << TestPlanSteps{{"c"}} << false;
+        QTest::newRow("CRLF") << QByteArray("a,b,\r\nc,\r\n\r\n") << TestPlanSteps{{"a", "b"}, {"c"}} << true;
         QTest::newRow("CRLF without trailing comma")
-            << QByteArray("a,b\r\n") << TestPlanSteps{{"a"}};
+            << QByteArray("a,b\r\n") << TestPlanSteps{{"a"}} << false;
+        QTest::newRow("a carriage return the line end does not take")
+            << QByteArray("a,\r\r\n") << TestPlanSteps{{"a"}} << false;
         QTest::newRow("Cyrillic") << QString::fromUtf8("Насос,этап 1,\n").toUtf8()
-                                  << TestPlanSteps{{QString::fromUtf8("Насос"), QString::fromUtf8("этап 1")}};
-        QTest::newRow("only line ends") << QByteArray("\n\r\n\n") << TestPlanSteps{};
-        QTest::newRow("empty file") << QByteArray() << TestPlanSteps{};
+                                  << TestPlanSteps{{QString::fromUtf8("Насос"), QString::fromUtf8("этап 1")}} << true;
+        // "этап 1" as a spreadsheet on a Russian Windows machine saves it.
+        QTest::newRow("Windows-1251")
+            << QByteArray("x,\xfd\xf2\xe0\xef 1,\n")
+            << TestPlanSteps{{"x", QString(4, QChar(QChar::ReplacementCharacter)) + " 1"}} << false;
+        QTest::newRow("only line ends") << QByteArray("\n\r\n\n") << TestPlanSteps{} << true;
+        QTest::newRow("empty file") << QByteArray() << TestPlanSteps{} << true;
         QTest::newRow("comma inside a name splits it")
-            << QByteArray("x,step, one,y,\n") << TestPlanSteps{{"x", "step", " one", "y"}};
+            << QByteArray("x,step, one,y,\n") << TestPlanSteps{{"x", "step", " one", "y"}} << true;
     }
 
     void readsLines()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(TestPlanSteps, steps);
+        QFETCH(bool, whole);
         QCOMPARE(PlanFile::parse(bytes), steps);
+        QCOMPARE(PlanFile::readsWhole(bytes), whole);
 
         TempAppDir dir;
         const QString path = dir.write("plan.csv", bytes);
         const std::optional<TestPlanSteps> read = PlanFile::read(path);
         QVERIFY(read.has_value());
         QCOMPARE(*read, steps);
+    }
+
+    // The old bytes of a file the reader does not take whole are copied,
+    // whole, into the folder "unreadable" beside it, never over an earlier
+    // copy; the file stays. A copy no longer needed goes again.
+    void filesNotReadWholeAreKeptAside()
+    {
+        TempAppDir dir;
+        const QByteArray bytes = QByteArray("x,\xfd\xf2\xe0\xef 1,\n");
+        const QString path = dir.write("custom_tp/bosch/P.csv", bytes);
+        QCOMPARE(PlanFile::keptAsidePath(path), dir.filePath("custom_tp/bosch/unreadable/P.csv"));
+        dir.write("custom_tp/bosch/unreadable/P.csv", "earlier");
+
+        const PlanFile::KeptAside aside = PlanFile::keepAsideIfNotWhole(path);
+        QVERIFY(aside.needed && aside.kept);
+        QCOMPARE(aside.path, dir.filePath("custom_tp/bosch/unreadable/P.csv.2"));
+        QCOMPARE(dir.read("custom_tp/bosch/unreadable/P.csv.2"), bytes);
+        QCOMPARE(dir.read("custom_tp/bosch/unreadable/P.csv"), QByteArray("earlier"));
+        QCOMPARE(dir.read("custom_tp/bosch/P.csv"), bytes);
+        // The chooser lists the folder's files: the copies are not among them.
+        QCOMPARE(PlanFolder::planFiles(PlanFolder::path(PlanFolder::boschUser)), QStringList{"P.csv"});
+
+        PlanFile::dropKeptAside(aside);
+        QVERIFY(!dir.exists("custom_tp/bosch/unreadable/P.csv.2"));
+        QVERIFY(dir.exists("custom_tp/bosch/unreadable/P.csv"));
+
+        // A file read whole, or none, needs nothing kept.
+        dir.write("custom_tp/delphi_usr/Q.csv", planBytes(editorPlan("Q", 2)));
+        QVERIFY(!PlanFile::keepAsideIfNotWhole(dir.filePath("custom_tp/delphi_usr/Q.csv")).needed);
+        QVERIFY(!PlanFile::keepAsideIfNotWhole(dir.filePath("custom_tp/delphi_usr/none.csv")).needed);
+        QVERIFY(!dir.exists("custom_tp/delphi_usr/unreadable"));
+    }
+
+    // The copy's folder cannot be made (a file has its name): nothing is
+    // kept, the operator can be told why, and the file stays.
+    void aCopyThatCannotBeMadeIsSaid()
+    {
+        TempAppDir dir;
+        const QByteArray bytes = QByteArray("x,y\n");
+        const QString path = dir.write("custom_tp/denso_usr/P.csv", bytes);
+        dir.write("custom_tp/denso_usr/unreadable", "a file");
+        const PlanFile::KeptAside aside = PlanFile::keepAsideIfNotWhole(path);
+        QVERIFY(aside.needed && !aside.kept && aside.folderNotMade);
+        QCOMPARE(dir.read("custom_tp/denso_usr/P.csv"), bytes);
+        QCOMPARE(dir.read("custom_tp/denso_usr/unreadable"), QByteArray("a file"));
     }
 
     void missingFileReadsNothing()

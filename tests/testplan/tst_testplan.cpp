@@ -920,19 +920,41 @@ private slots:
         QCOMPARE(boxes().shown.size(), boxCount);
     }
 
-    // Opened with Edit and closed with OK untouched, a plan with a cut-off
-    // last step is written back byte for byte.
-    void editAndOkWithoutAChangeKeepsTheFile()
+    // Plan files the reader does not take whole, and one it does but whose
+    // last step is cut off.
+    void damagedPlanFiles_data()
     {
-        TempAppDir dir;
-        writeDatabases(dir);
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("damagedBoxes");   // the editor names incomplete steps when it opens
+
         TestPlanSteps plan = editorPlan("Right", 3);
         for (TestPlanStep& step : plan) {
             step[PlanField::rotation] = step[PlanField::pumpFormula] = QStringLiteral("R");
             step[PlanField::swapPressure] = QStringLiteral("650");
         }
-        plan[2] = plan[2].mid(0, 60);
-        const QByteArray bytes = planBytes(plan);
+        const QByteArray clean = planBytes(plan);
+        TestPlanSteps cut = plan;
+        cut[2] = cut[2].mid(0, 60);
+        QTest::newRow("a cut-off last step") << planBytes(cut) << 1;
+        // "этап 1" as a spreadsheet on a Russian Windows machine saves it.
+        QTest::newRow("a step name in Windows-1251")
+            << QByteArray(clean).replace("step 1", "\xfd\xf2\xe0\xef 1") << 0;
+        QTest::newRow("a zero byte in a step name")
+            << QByteArray(clean).replace("step 1", QByteArray("st\0ep 1", 7)) << 1;
+        QTest::newRow("a 121st field after the last comma")
+            << QByteArray(clean).replace(",\n", ",121st\n") << 0;
+    }
+
+    // Opened with Edit and closed with OK untouched, a plan is not written:
+    // its file stays byte for byte, also what the reader could not take,
+    // and nothing is kept aside.
+    void editAndOkWithoutAChangeKeepsTheFile_data() { damagedPlanFiles_data(); }
+    void editAndOkWithoutAChangeKeepsTheFile()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, damagedBoxes);
+        TempAppDir dir;
+        writeDatabases(dir);
         dir.write("custom_tp/delphi_usr/Right.csv", bytes);
         TestPlan chooser;
         chooser.show();
@@ -940,6 +962,105 @@ private slots:
         list(chooser, "tableWidget_custom_tp_5")->setCurrentCell(0, 0);
         editThrough(chooser, "pushButton_edit_tp_5", [](TestPlanEditCP* editor) { editorOk(editor); });
         QCOMPARE(dir.read("custom_tp/delphi_usr/Right.csv"), bytes);
+        QVERIFY(!dir.exists("custom_tp/delphi_usr/unreadable"));
+        QCOMPARE(boxes().shown.size(), damagedBoxes);
+    }
+
+    // An edited plan written over a file the reader did not take whole: the
+    // file's old bytes are kept first, beside it where the chooser does not
+    // list them, and the operator is told where. The plan then saved reads
+    // whole, so its next edit keeps nothing more.
+    void anEditOfAFileNotReadWholeKeepsItsOldBytes_data() { damagedPlanFiles_data(); }
+    void anEditOfAFileNotReadWholeKeepsItsOldBytes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, damagedBoxes);
+        TempAppDir dir;
+        writeDatabases(dir);
+        const QString path = dir.write("custom_tp/bosch/Right.csv", bytes);
+        const bool whole = PlanFile::readsWhole(bytes);
+        TestPlan chooser;
+        chooser.show();
+        showPage(chooser, 0, 1);
+        QTableWidget* table = list(chooser, "tableWidget_custom_tp");
+        const auto changeFirstStep = [&](int rpm) {
+            table->setCurrentCell(0, 0);
+            editThrough(chooser, "pushButton_edit_tp", [rpm](TestPlanEditCP* editor) {
+                QTableWidget* steps = child<QTableWidget>(*editor, "tableWidget_steps");
+                QTest::mouseClick(steps->viewport(), Qt::LeftButton, {}, rowCentre(steps, 0));
+                child<QSpinBox>(*editor, "spinBox_rpm")->setValue(rpm);
+                editorOk(editor);
+            });
+        };
+
+        changeFirstStep(1234);
+        QCOMPARE(PlanFile::read(path)->at(0).at(PlanField::rpm), QStringLiteral("1234"));
+        QCOMPARE(boxes().shown.size(), damagedBoxes + (whole ? 0 : 1));
+        if (whole) {
+            QVERIFY(!dir.exists("custom_tp/bosch/unreadable"));
+            return;
+        }
+        QCOMPARE(dir.read("custom_tp/bosch/unreadable/Right.csv"), bytes);
+        const MessageRequest& box = boxes().shown.last().request;
+        QCOMPARE(box.icon, QMessageBox::Warning);
+        QCOMPARE(box.title, QStringLiteral("Plan saved"));
+        QCOMPARE(box.text, QStringLiteral("The plan file\n%1\ncould not be read whole (bytes that are not UTF-8 "
+                                          "text, a zero byte, or text after the last comma of a line), so the plan "
+                                          "now saved in it lacks what could not be read.\nThe file's old bytes are "
+                                          "kept as\n%2")
+                               .arg(QDir::toNativeSeparators(path),
+                                    QDir::toNativeSeparators(dir.filePath("custom_tp/bosch/unreadable/Right.csv"))));
+        QCOMPARE(listed(table), QStringList{"Right.csv"});
+
+        boxes().clear();
+        changeFirstStep(2345);
+        QCOMPARE(PlanFile::read(path)->at(0).at(PlanField::rpm), QStringLiteral("2345"));
+        QVERIFY(PlanFile::readsWhole(dir.read("custom_tp/bosch/Right.csv")));
+        QCOMPARE(boxes().shown.size(), damagedBoxes);
+        QCOMPARE(QDir(dir.filePath("custom_tp/bosch/unreadable")).entryList(QDir::Files), QStringList{"Right.csv"});
+    }
+
+    // The old bytes cannot be kept (a file has the name of their folder):
+    // the plan is not written, the file stays as it was, the operator is
+    // told why, and the editor comes back with the plan.
+    void anEditWhoseOldBytesCannotBeKeptIsNotWritten()
+    {
+        TempAppDir dir;
+        writeDatabases(dir);
+        const QByteArray bytes = QByteArray(planBytes(editorPlan("P", 2))).replace("step 1", "\xfd\xf2\xe0\xef 1");
+        const QString path = dir.write("custom_tp/denso_usr/P.csv", bytes);
+        dir.write("custom_tp/denso_usr/unreadable", "a file");
+        TestPlan chooser;
+        chooser.show();
+        showPage(chooser, 3, 1);
+        QTableWidget* table = list(chooser, "tableWidget_custom_tp_7");
+        table->setCurrentCell(rowOf(table, "P.csv"), 0);
+        auto cameBack = std::make_shared<bool>(false);
+        ModalHook again;
+        editThrough(chooser, "pushButton_edit_tp_7", [&again, cameBack](TestPlanEditCP* editor) {
+            again = whenEditorOpens([cameBack](TestPlanEditCP* back) {
+                *cameBack = back->steps().at(0).at(PlanField::rpm) == QStringLiteral("1234");
+                editorCancel(back);
+            });
+            QTableWidget* steps = child<QTableWidget>(*editor, "tableWidget_steps");
+            QTest::mouseClick(steps->viewport(), Qt::LeftButton, {}, rowCentre(steps, 0));
+            child<QSpinBox>(*editor, "spinBox_rpm")->setValue(1234);
+            editorOk(editor);
+        });
+        QVERIFY(*cameBack);
+        QCOMPARE(dir.read("custom_tp/denso_usr/P.csv"), bytes);
+        QCOMPARE(dir.read("custom_tp/denso_usr/unreadable"), QByteArray("a file"));
+        QCOMPARE(boxes().shown.size(), 1);
+        const MessageRequest& box = boxes().shown.first().request;
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.title, QStringLiteral("Plan not saved"));
+        QVERIFY2(box.text.startsWith(QStringLiteral("The plan file\n%1\ncould not be read whole, and its old bytes "
+                                                    "could not be kept as\n%2\nThe folder for it is missing and "
+                                                    "cannot be made (a file may stand in its place).\nThe plan was "
+                                                    "not saved; the file was left as it was.\nThe plan is shown again")
+                                         .arg(QDir::toNativeSeparators(path),
+                                              QDir::toNativeSeparators(dir.filePath("custom_tp/denso_usr/unreadable/P.csv")))),
+                 qPrintable(box.text));
     }
 
     // A cut-off step has no plan name, rotation or smooth flag: shown, it

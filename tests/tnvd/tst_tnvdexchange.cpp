@@ -537,6 +537,9 @@ private slots:
         // no answer to the rest.
         QTest::newRow("serial, no reply, an earlier one waiting in the port") << true << "stale" << false;
         QTest::newRow("USB, a report with a bad CRC-8") << false << "bad CRC" << true;
+        // The failed transfer lost the link: the bench is reached over it
+        // opened anew.
+        QTest::newRow("USB, one report that could not be read") << false << "silent once" << true;
         QTest::newRow("USB, no report at all") << false << "silent" << false;
     }
     void theLastRequestIsTriedAgainUntilAnswered()
@@ -576,7 +579,7 @@ private slots:
                 rig.peer->setReply(sim::SerialPeer::Reply::Silent, -1);
         } else {
             rig.stand->fault(rig.board, fault == "bad CRC" ? SIMSTAND_FAULT_BAD_CRC8 : SIMSTAND_FAULT_SILENCE,
-                             fault == "bad CRC" ? 1 : -1);
+                             fault == "silent" ? -1 : 1);
         }
         const int before = rig.requests().size();
         QElapsedTimer clock;
