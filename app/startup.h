@@ -24,7 +24,7 @@ void createShortcuts(const QString& name);
 // is gone and the panels have saved their settings.
 int runMainWindow();
 
-// The system's requests to end (SIGTERM, SIGHUP, SIGINT; see EndSignals)
+// The system's requests to end (SIGTERM, SIGHUP, SIGINT, SIGQUIT; see EndSignals)
 // end the program as "File > Exit" does: the stand is brought to rest at
 // once, then the window closes and the event loop returns 0, also from
 // inside a modal dialog. main() then returns, and the window's destructor

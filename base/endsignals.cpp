@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 constexpr int kSignalCount = int(sizeof kEndSignals / sizeof kEndSignals[0]);
 
 // Made once and kept open for the process: a handler still running in

@@ -1,8 +1,9 @@
 #pragma once
 // The signals by which the system asks a program to end: SIGTERM (shutdown,
-// kill), SIGHUP (logout, the terminal gone) and SIGINT (Ctrl+C in a
-// terminal). Their default action ends the process where it stands, with the
-// stand still driving. While an EndSignals lives they are caught instead and
+// kill), SIGHUP (logout, the terminal gone), SIGINT (Ctrl+C in a terminal)
+// and SIGQUIT (Ctrl+\ in a terminal). Their default action ends the process
+// where it stands, with the stand still driving (SIGQUIT's dumps its core
+// besides). While an EndSignals lives they are caught instead and
 // reported in the GUI thread, from the event loop, where the program can end
 // as its window's close ends it. The handler only writes the signal's number
 // into a socket pair, all a signal handler may safely do; a socket notifier

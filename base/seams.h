@@ -34,7 +34,7 @@ void runBeforeExit();
 // exit() was called in the GUI thread, where the panels live.
 void setAtProcessExit(std::function<void()> fn);   // empty: nothing
 
-// The system asked the program to end (SIGTERM, SIGHUP, SIGINT): it is
+// The system asked the program to end (SIGTERM, SIGHUP, SIGINT, SIGQUIT): it is
 // closing as its window's close closes it, with every panel saving its
 // settings on the way.
 void setClosingForEndSignal(bool on);

@@ -3,6 +3,7 @@
 
 #include "base/log.h"
 #include "base/messagebox.h"
+#include "base/seams.h"
 #include "cptester/cptesterlayout.h"
 #include "cptester/cptesterreadings.h"
 #include "cptester/cptestersettings.h"
@@ -350,6 +351,11 @@ void CPTester::fetchGraphPage()
 bool CPTester::exchangeOnce()
 {
     return sendRequest() >= 0 && readStatus() == 1;
+}
+
+bool CPTester::readOnce()
+{
+    return readStatus() == 1;
 }
 
 bool CPTester::requestDrives() const
@@ -770,6 +776,10 @@ void CPTester::openCalibrations(bool)
     m_settingsDialog->loadSettings(QString());
     m_settingsDialog->setModal(true);
     m_settingsDialog->exec();
+    // An end signal closed the dialog: nobody confirmed the words, and the
+    // close under way brings the board to rest and saves the panel's group.
+    if (closingForEndSignal())
+        return;
 
     applyVisibility();
     m_request.hpPwm = 0;

@@ -278,6 +278,7 @@ protected:
     bool requestDrives() const override;
     bool requestHolds() const override;
     bool exchangeOnce() override;
+    bool readOnce() override;
 
 private:
     void exchange();

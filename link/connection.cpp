@@ -12,6 +12,7 @@
 
 #include <QFileInfo>
 #include <QSettings>
+#include <QShowEvent>
 #include <algorithm>
 
 namespace {
@@ -108,6 +109,10 @@ void Connection::wireForm()
 
 int Connection::openLink()
 {
+    if (m_heldPlace) {
+        const Place held = *m_heldPlace;
+        return openLinkAs(held.usb ? 0 : 1, &held.port);
+    }
     return openLinkAs(m_interfaceType, nullptr);
 }
 
@@ -158,16 +163,52 @@ QString Connection::serialPortName()
     switch (m_deviceIndex) {
     case 1:
         logLine(QStringLiteral("TNVD COM"));
-        return m_comPortTnvd;
+        break;
     case 2:
         logLine(QStringLiteral("CP FM COM ") + m_comPortCpFm);
-        return m_comPortCpFm;
+        break;
     case 3:
         logLine(QStringLiteral("CP TESTER COM"));
+        break;
+    default:
+        break;
+    }
+    return chosenPortName();
+}
+
+QString Connection::chosenPortName() const
+{
+    switch (m_deviceIndex) {
+    case 1:
+        return m_comPortTnvd;
+    case 2:
+        return m_comPortCpFm;
+    case 3:
         return m_comPortCpTester;
     default:
         return QString();
     }
+}
+
+Connection::Place Connection::placeOf(int type, const QString& port)
+{
+    Place place;
+    place.usb = type == 0;
+    if (!place.usb)
+        place.port = port;
+    return place;
+}
+
+Connection::Place Connection::linkPlace() const
+{
+    if (m_lastOpenedType >= 0)
+        return placeOf(m_lastOpenedType, m_lastOpenedPort);
+    return chosenPlace();
+}
+
+Connection::Place Connection::chosenPlace() const
+{
+    return placeOf(m_interfaceType, chosenPortName());
 }
 
 void Connection::closeLink()
@@ -203,6 +244,12 @@ QString Connection::openPortName() const
     return m_uartProt ? m_uartProt->portName() : QString();
 }
 
+void Connection::discardUnreadReplies()
+{
+    if (m_uartProt)
+        m_uartProt->discardInput();
+}
+
 int Connection::send(const uint8_t* data, int length)
 {
     if (!m_usbProt && !m_uartProt)
@@ -232,10 +279,20 @@ void Connection::receive(const uint8_t*& data, uint16_t& length)
         m_uartProt->read(data, length);
 }
 
+void Connection::showEvent(QShowEvent* event)
+{
+    if (!m_heldPlace)
+        m_heldPlace = linkPlace();
+    QDialog::showEvent(event);
+}
+
 void Connection::done(int result)
 {
     emit aboutToReopen();
-    openLink();
+    if (!closingForEndSignal()) {
+        m_heldPlace.reset();
+        openLink();
+    }
     QDialog::done(result);
 }
 
@@ -327,9 +384,10 @@ void Connection::setInterfaceName3()
     ui->portBox_cp_tester->setEnabled(true);
 }
 
-// Each row is one device's choice: it switches this Connection's own link
-// only when the row is its device. The other rows are saved for the other
-// panels and never move the bench's link.
+// Each row is one device's choice: it changes this Connection's own choice
+// only when the row is its device, and the link follows it when the dialog
+// closes. The other rows are saved for the other panels and never move the
+// bench's link.
 void Connection::rowChosen(int row)
 {
     if (row != m_deviceIndex)

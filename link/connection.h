@@ -15,9 +15,11 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 
 class QAbstractSpinBox;
 class QComboBox;
+class QShowEvent;
 class QSpinBox;
 class UartProt;
 class UsbProt;
@@ -38,8 +40,20 @@ public:
     Connection(QWidget* parent, uint16_t vendorId, uint16_t productId, int deviceIndex);
     ~Connection() override;
 
-    // 1 open; -1 USB without IDs; -2 the USB device could not be opened;
-    // -3 the serial port could not be opened. Always closes first.
+    // Where a link reaches its board: over USB (by this Connection's IDs)
+    // or on a serial port by name.
+    struct Place {
+        bool usb = true;
+        QString port;   // on serial only
+        bool operator==(const Place& other) const { return usb == other.usb && (usb || port == other.port); }
+        bool operator!=(const Place& other) const { return !(*this == other); }
+    };
+
+    // Opens the link where the choice says (interface, and port on serial);
+    // while the settings dialog shows, where it was when the dialog came up
+    // (see done()). 1 open; -1 USB without IDs; -2 the USB device could not
+    // be opened; -3 the serial port could not be opened. Always closes
+    // first.
     int openLink();
     // Opens the link as it was last opened (its interface, and its port on
     // serial), whatever the choice says now: the dialog changes the choice
@@ -88,6 +102,17 @@ public:
     bool isLinkLost() const;
     // The serial port the open link was opened on; empty on USB or closed.
     QString openPortName() const;
+    // The link the panel exchanges over: the one open now, else the one last
+    // opened, else the choice. The dialog's edits change the choice, not
+    // this: a panel tells a USB link from a serial one (its checks, its
+    // reconnect after a failed exchange) by this.
+    Place linkPlace() const;
+    bool usesUsbLink() const { return linkPlace().usb; }
+    // Where openLink() opens the link by the choice as it stands.
+    Place chosenPlace() const;
+    // Drops what the open serial link's port holds and has not been read: a
+    // reply that came too late for its read, which would spoil the next.
+    void discardUnreadReplies();
 
     // The test bench's settings block; the pointer lives as long as the
     // Connection.
@@ -134,6 +159,9 @@ public slots:
 
     // Closing the dialog, by any way, reopens the link with the choices
     // just made; aboutToReopen() comes first, while the link is as it was.
+    // Closed by an end signal, it leaves the link where it was: nobody
+    // chose to apply its edits, and the boards' last requests go over the
+    // links they were driven on until the program has ended.
     void done(int result) override;
 
 signals:
@@ -144,8 +172,15 @@ signals:
     // exchange may have closed or opened the link anew by the time it runs.
     void linkLost();
 
+protected:
+    // From its showing until done() the dialog edits the choice alone: the
+    // link stays where it is, also when it is opened anew meanwhile (a
+    // reconnect after a failed exchange, a partner's request).
+    void showEvent(QShowEvent* event) override;
+
 private:
     static QString resolvedPath(const QString& path);
+    static Place placeOf(int type, const QString& port);
     void wireForm();
     // Row 1..3 (test bench, flow meter, CP tester) was set to USB or RS232.
     void rowChosen(int row);
@@ -155,7 +190,9 @@ private:
     void showPortChoices();
     void setCalibrationWord(uint16_t& field, int newValue);
     void takeBoxEdit(const QAbstractSpinBox* box, uint16_t& field, int shownValue);
+    // This device's port by the choice, logged as openLink() logs it.
     QString serialPortName();
+    QString chosenPortName() const;
     // openLink() on `type`; on serial on `port`, or on this device's port
     // when it is null.
     int openLinkAs(int type, const QString* port);
@@ -176,6 +213,8 @@ private:
     // The link last opened: its interface type (-1 never) and serial port.
     int m_lastOpenedType = -1;
     QString m_lastOpenedPort;
+    // Where the link is held while the dialog shows.
+    std::optional<Place> m_heldPlace;
     uint16_t m_vendorId;
     uint16_t m_productId;
     TnvdSettings m_tnvdSettings;

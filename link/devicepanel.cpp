@@ -4,6 +4,7 @@
 #include "link/connection.h"
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QThread>
 #include <QTimer>
@@ -22,6 +23,12 @@ int g_reconnectPauseMs = kDefaultReconnectPauseMs;
 // Partners report their link as connected this many times after start, so
 // panels wired after the constructors' connect attempts still hear it.
 constexpr int kStartRefreshReports = 10;
+
+// The last request goes again until it is answered, for about this long: a
+// reply that missed its read window on a busy machine is no board that did
+// not hear it. The wait before each new try gives such a machine its time.
+constexpr qint64 kLastRequestTriesMs = 1000;
+constexpr int kLastRequestRetryPauseMs = 50;
 
 void qtFatal(const QString& line)
 {
@@ -239,11 +246,37 @@ bool DevicePanel::sendLastRequest()
         logLine(deviceName() + QStringLiteral("[WARN]: board left driving, link cannot be opened"));
         return !m_driving.may;
     }
-    QThread::msleep(pauseBeforeExchangeMs);
-    exchangeOnce();
+    exchangeLastRequest();
     if (!linkUp)
         m_connection->closeLink();
     return !m_driving.may;
+}
+
+bool DevicePanel::exchangeLastRequest()
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (int pauseMs = pauseBeforeExchangeMs;; pauseMs = kLastRequestRetryPauseMs) {
+        QThread::msleep(static_cast<unsigned long>(pauseMs));
+        // A late reply to an earlier request would pass for this one's
+        // answer, or spoil it: from here on every reply answers this request.
+        m_connection->discardUnreadReplies();
+        if (exchangeOnce())
+            return true;
+        if (clock.elapsed() >= kLastRequestTriesMs)
+            return false;
+        // A transfer that failed lost the link: the next try goes over the
+        // link the board was driven on, opened anew.
+        if (!isLinkUp()) {
+            if (m_connection->reopenLastLink() != 1)
+                return false;
+            continue;
+        }
+        // A serial reply that missed the read window may be arriving now,
+        // and it answers this request as well as the next would.
+        if (m_connection->isSerialLinkOpen() && readOnce())
+            return true;
+    }
 }
 
 void DevicePanel::reachBoardLeftDrivingSoon()

@@ -41,9 +41,10 @@
 // - runExchangeGuarded(fn): "Error 1"/"Error 2" through the fatal seam when an exception escapes.
 // - hooks: onConnected(), onDisconnected(), onDisconnectTimeout(), onConnectionToggled(bool),
 //   onPartnerDisconnectRequest() (default disconnectLink()), onLinkLost(),
-//   requestDrives(), requestHolds(), exchangeOnce().
+//   requestDrives(), requestHolds(), exchangeOnce(), readOnce().
 // - the board left driving: requestSent(), requestConfirmed() around each
-//   exchange; sendLastRequest() at the end, reachBoardLeftDrivingSoon() after a stop.
+//   exchange; sendLastRequest() at the end (exchangeOnce(), and readOnce() for
+//   a late serial reply), reachBoardLeftDrivingSoon() after a stop.
 // - serialLinkLost(): a serial port whose far end went away, or a USB link
 //   whose transfers failed, is a lost link (dataValid cleared, link down,
 //   button off), for every panel alike; lastRequestUnanswered() when a board
@@ -122,11 +123,12 @@ public:
     void restartStartReports() { m_refreshCount = 0; }
 
     // The last request before the link closes or the program ends, with
-    // the request as it stands: one exchange over the open link, or, for a
-    // board left driving over a link that went down, over the link it was
-    // driven on (whatever the choice says now), opened anew for this one
-    // exchange and closed again; also for a board that may hold something
-    // the end takes off. True unless the board may still be driving: a
+    // the request as it stands: over the open link, or, for a board left
+    // driving over a link that went down, over the link it was driven on
+    // (whatever the choice says now), opened anew for it and closed again;
+    // also for a board that may hold something the end takes off. Sent
+    // again, for about a second at most, until a status that passed its
+    // checks answers it. True unless the board may still be driving: a
     // request of ours that drives something may have reached it, and no
     // request at rest has been answered since.
     bool sendLastRequest();
@@ -219,6 +221,9 @@ protected:
     // One exchange of the panel's request and the board's status, outside
     // the exchange timer; true when a status passed its checks.
     virtual bool exchangeOnce() { return false; }
+    // The read of exchangeOnce() alone, of a reply to a request already
+    // sent; true when a status passed its checks.
+    virtual bool readOnce() { return false; }
     // The panel's request went out on the link; a status that passed its
     // checks answered it.
     void requestSent();
@@ -233,6 +238,9 @@ private:
     // transfers never failed).
     bool isLinkUp() const;
     void reachBoardLeftDriving();
+    // The last request over the open link, tried again for about a second
+    // until a status that passed its checks answers it; true when one did.
+    bool exchangeLastRequest();
 
     Connection* m_connection = nullptr;
     QAbstractButton* m_linkButton = nullptr;

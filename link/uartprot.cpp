@@ -127,6 +127,12 @@ void UartProt::read(const uint8_t*& data, uint16_t& length)
     length = uint16_t(m_frame.size());
 }
 
+void UartProt::discardInput()
+{
+    if (m_port && m_port->isOpen())
+        m_port->clear(QSerialPort::Input);
+}
+
 bool UartProt::frameChecks(const QByteArray& frame) const
 {
     const SerialFrame::Check check =

@@ -36,6 +36,11 @@ public:
     // valid until the next read, close or destruction.
     void read(const uint8_t*& data, uint16_t& length);
 
+    // Drops every byte the port holds unread (a reply that came after its
+    // read window), so that the next read takes only what comes after it.
+    // The frame the last read handed out stays valid.
+    void discardInput();
+
     // How long a reply is gathered.
     static constexpr int replyWindowMs = 30;
 

@@ -205,8 +205,9 @@ void Tnvd::exchange()
         refreshView(dataValid);
         return;
     }
-    // A serial link just tries again at the next tick.
-    if (connection()->interfaceName().contains(QStringLiteral("USB"))) {
+    // A serial link just tries again at the next tick. The link is told by
+    // what it is, not by the choice the settings dialog may be editing.
+    if (connection()->usesUsbLink()) {
         logLine(deviceName() + QStringLiteral("[ERR] R_CONNECT!!"));
         reconnectAfterFailedExchange();
     }
@@ -222,6 +223,11 @@ void Tnvd::sendRequest()
 bool Tnvd::exchangeOnce()
 {
     sendRequest();
+    return readStatus() == 1;
+}
+
+bool Tnvd::readOnce()
+{
     return readStatus() == 1;
 }
 
@@ -309,7 +315,7 @@ void Tnvd::refreshView(bool valid)
         ui->toolButton_CalibrateClone->setChecked(false);
     }
 
-    const int window = connection()->interfaceType() == 0 ? kUsbAverageWindow : kSerialAverageWindow;
+    const int window = connection()->usesUsbLink() ? kUsbAverageWindow : kSerialAverageWindow;
     const int speed = int(std::trunc(movingAverage(m_status.rpm, window)));
     ui->label_rpm->setText(valid ? QString::number(speed) : noReading());
     ui->label_cycles->setText(valid ? QString::number(m_status.cycles) : noReading());
@@ -675,6 +681,7 @@ void Tnvd::on_Settings_Clicked(bool)
     config.tnvdInterface = link->interfaceName();
 
     const bool fromDevice = takeCalibrationForDialog();
+    const Connection::Place readOver = link->linkPlace();
     link->loadSettings(kConfigFile);
     link->clearCalibrationEdited();
     // Every way out of here ends the program. What must come before that
@@ -708,15 +715,21 @@ void Tnvd::on_Settings_Clicked(bool)
     // The seven words go back only as the bench reported them since the
     // connect, with what the operator changed. Without them the block holds
     // zeros in place of the words never read: an edit sends none of them.
-    if (fromDevice)
+    // They go back only to the bench they were read from: over another link
+    // another device may answer.
+    const bool movedAway = link->chosenPlace() != readOver;
+    const bool written = fromDevice && !movedAway;
+    if (written)
         putCalibrationIntoRequest();
+    else if (fromDevice)
+        tellCalibration(tnvdtexts::calibrationNotSentElsewhere);
     else if (link->calibrationEdited())
         tellCalibration(tnvdtexts::calibrationNotRead);
     announceComPorts();
     // A save that fails has told the operator itself.
     link->saveSettings(kConfigFile);
 
-    if (fromDevice && !waitForCalibrationAck())
+    if (written && !waitForCalibrationAck())
         tellCalibration(tnvdtexts::calibrationNotConfirmed);
     msg::information(nullptr, utf8("Конфигурация"), utf8("Перезагрузите программу"));
     exitNow(0);

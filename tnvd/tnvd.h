@@ -148,6 +148,7 @@ protected:
     void onDisconnectTimeout() override;
     bool requestDrives() const override;
     bool exchangeOnce() override;
+    bool readOnce() override;
 
 private:
     void wireControls();

@@ -43,5 +43,10 @@ const LanguageText calibrationNotRead{
     "Калибровки устройства не считаны после подключения: ваши изменения в устройство не отправлены.",
     "La calibrazione del dispositivo non è stata letta dopo la connessione: le modifiche non sono state "
     "inviate."};
+const LanguageText calibrationNotSentElsewhere{
+    "The device was moved to another link: its calibration, read over the old one, was not sent.",
+    "Устройство переключено на другое подключение: его калибровки, считанные через прежнее, не отправлены.",
+    "Il dispositivo è stato spostato su un'altra connessione: la sua calibrazione, letta tramite quella "
+    "precedente, non è stata inviata."};
 
 } // namespace tnvdtexts

@@ -58,6 +58,11 @@ inline QByteArray testerDrive(const QByteArray& request)
 // The CP tester with every output off.
 inline const QByteArray kTesterAtRest = QByteArray(22, '\0');
 
+// Where each board's request asks it to store the calibration words that
+// come with it (a 16-bit 1).
+constexpr int kBenchCalibrationWrite = 16;
+constexpr int kTesterCalibrationWrite = 28;
+
 // config.ini of a stand with the bench and the CP tester on serial lines.
 inline QByteArray serialStandConfig(const QString& benchLine, const QString& testerLine)
 {

@@ -23,6 +23,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -32,6 +33,7 @@
 #include <functional>
 #include <optional>
 #include <signal.h>
+#include <sys/resource.h>
 
 using namespace korvanetest;
 
@@ -57,6 +59,7 @@ constexpr int kUsbTester = 3;
 const QByteArray kUsbBoards = "usb tnvd\ninput rpmRate 1e9\nusb cpfm\n"
                               "usb cptester\ninput lag 0\ninput ripple 0\ninput rpm 1500\ninput baseline 100\n";
 const QString kConnectionDialog = QStringLiteral("^Con$");
+const QString kTesterCalibrationDialog = QStringLiteral("^CPTester$");
 // The boxes the bench's settings command may show on its way out: the
 // calibration's (in English here) and the restart box.
 const QString kSettingsBoxes = QStringLiteral("^(Calibrations|Конфигурация)$");
@@ -121,6 +124,14 @@ public:
         return xdotool(QStringList{"windowfocus", "--sync", window, "key", "--delay", "60"} + keys).has_value();
     }
 
+    // Clicks the left button at `x`, `y` inside `window`.
+    bool click(const QString& window, int x, int y) const
+    {
+        return xdotool({"mousemove", "--window", window, "--sync", QString::number(x), QString::number(y), "click",
+                        "1"})
+            .has_value();
+    }
+
 private:
     QString m_display;
 };
@@ -146,6 +157,19 @@ bool anyDriven(const QList<QByteArray>& requests, bool (*driven)(const QByteArra
     return std::any_of(requests.begin(), requests.end(), driven);
 }
 
+// Korvane as started from a terminal: the end signals at their default
+// actions, and a signal it does not catch ends it without a core file.
+class TerminalProcess : public QProcess {
+protected:
+    void setupChildProcess() override
+    {
+        for (int number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT})
+            ::signal(number, SIG_DFL);
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+    }
+};
+
 // Korvane, copied into an application folder of its own with the bench and
 // the CP tester on serial lines, under an X server of the test's own. What
 // it started (the program, the X server) is ended when it goes, whatever
@@ -157,6 +181,9 @@ public:
     // The boards on the USB stand in the program's folder, not on the
     // serial lines.
     bool usb = false;
+    // Another test bench, one nobody drives, alone on the USB stand in the
+    // program's folder, besides the boards on the serial lines.
+    bool anotherBenchOnUsb = false;
 
     ~RealKorvane()
     {
@@ -184,7 +211,7 @@ public:
             !QFile::copy(QStringLiteral(KORVANE_STYLE_SHEET), app + QStringLiteral("/style.css")))
             return QStringLiteral("cannot fill the application folder ") + app;
         write(app + QStringLiteral("/injectors_bosch.csv"), QByteArray());
-        if (usb && !usbStand().install(kUsbBoards))
+        if ((usb && !usbStand().install(kUsbBoards)) || (anotherBenchOnUsb && !usbStand().install("usb tnvd\n")))
             return QStringLiteral("cannot set the USB stand up in ") + app;
         const QByteArray links = usb ? QByteArray("[TNVD]\n") : serialStandConfig(stand.benchLine(), stand.testerLine());
         write(configPath(), links + benchKeys +
@@ -198,6 +225,8 @@ public:
     // The requests each board received, in order.
     QList<QByteArray> benchRequests() const { return usb ? usbRequests(kUsbBench, 34) : payloads(stand.bench); }
     QList<QByteArray> testerRequests() const { return usb ? usbRequests(kUsbTester, 54) : payloads(stand.tester); }
+    // The requests the bench nobody drives received on the USB stand.
+    QList<QByteArray> otherBenchRequests() const { return usbRequests(kUsbBench, 34); }
     // Both boards have answered at least once.
     bool boardsAnswered() const
     {
@@ -313,7 +342,7 @@ private:
     }
 
     QTemporaryDir m_root;
-    QProcess m_program;
+    TerminalProcess m_program;
 };
 
 // The program started, its window shown and both boards answering it.
@@ -372,8 +401,46 @@ QString openBenchSettings(RealKorvane& korvane, const QString& mainWindow)
     return korvane.hands().waitForWindow(kConnectionDialog, kStepMs);
 }
 
+// Settings > CP TESTER, the menu's third entry, through its keys; the
+// dialog's window, or empty when it did not come.
+QString openTesterCalibration(RealKorvane& korvane, const QString& mainWindow)
+{
+    if (!korvane.hands().press(mainWindow, {"alt+s", "Down", "Down", "Return"}))
+        return QString();
+    return korvane.hands().waitForWindow(kTesterCalibrationDialog, kStepMs);
+}
+
+// The bench's USB button in the dialog "Con", where its form puts it (the
+// first row's frame in the connection group), clicked until the program
+// says the choice was made.
+bool clickTheBenchsUsbButton(RealKorvane& korvane, const QString& dialog)
+{
+    return korvane.hands().click(dialog, 54, 86) &&
+           QTest::qWaitFor([&] { return korvane.output().contains(QLatin1String("USB test bench")); }, kStepMs);
+}
+
+// The bench's line silent for a moment (0.6 s, and three requests at
+// least, unless the bench on USB gets one meanwhile), then answering again.
+bool silenceTheBenchAMoment(RealKorvane& korvane)
+{
+    sim::SerialPeer& bench = korvane.stand.bench;
+    const int before = bench.frameCount();
+    bench.setReply(sim::SerialPeer::Reply::Silent, -1);
+    QElapsedTimer silence;
+    silence.start();
+    const bool silenced = QTest::qWaitFor(
+        [&] {
+            return silence.elapsed() >= 600 &&
+                   (bench.frameCount() >= before + 3 || !korvane.otherBenchRequests().isEmpty());
+        },
+        kStepMs);
+    bench.setReply(sim::SerialPeer::Reply::Normal);
+    return silenced;
+}
+
 // Each board was driven, and the last request it received has its driving
-// outputs off.
+// outputs off. The CP tester was never asked to store calibration words:
+// nobody confirmed any.
 void verifyDrivenThenAtRest(RealKorvane& korvane)
 {
     QVERIFY(korvane.waitForTheBoardsToSettle());
@@ -383,6 +450,8 @@ void verifyDrivenThenAtRest(RealKorvane& korvane)
     QVERIFY(anyDriven(tester, testerDriven));
     QCOMPARE(benchDrive(bench.last()).toHex(' '), kBenchAtRest.toHex(' '));
     QCOMPARE(testerDrive(tester.last()).toHex(' '), kTesterAtRest.toHex(' '));
+    for (const QByteArray& request : tester)
+        QCOMPARE(word(request, kTesterCalibrationWrite), 0);
 }
 
 // config.ini holds each of `keys`, and the bench's line as it was.
@@ -424,13 +493,19 @@ private slots:
     void anEndSignalLeavesTheStandAtRest_data()
     {
         QTest::addColumn<QString>("situation");
-        QTest::newRow("driven") << "driven";
-        QTest::newRow("Settings > TEST BENCH open") << "settings open";
-        QTest::newRow("the bench's line fallen silent") << "bench silent";
+        QTest::addColumn<int>("number");
+        QTest::newRow("driven") << "driven" << int(SIGTERM);
+        QTest::newRow("driven, Ctrl+\\ (SIGQUIT)") << "driven" << int(SIGQUIT);
+        QTest::newRow("Settings > TEST BENCH open") << "settings open" << int(SIGTERM);
+        // Closed by the signal, the CP tester's calibration dialog writes
+        // nothing into the board.
+        QTest::newRow("Settings > CP TESTER open") << "calibration open" << int(SIGTERM);
+        QTest::newRow("the bench's line fallen silent") << "bench silent" << int(SIGTERM);
     }
     void anEndSignalLeavesTheStandAtRest()
     {
         QFETCH(QString, situation);
+        QFETCH(int, number);
         RealKorvane korvane;
         QString mainWindow;
         const QString notDriven = startAndDrive(korvane, mainWindow);
@@ -438,6 +513,8 @@ private slots:
 
         if (situation == QLatin1String("settings open")) {
             QVERIFY2(!openBenchSettings(korvane, mainWindow).isEmpty(), qPrintable(korvane.report()));
+        } else if (situation == QLatin1String("calibration open")) {
+            QVERIFY2(!openTesterCalibration(korvane, mainWindow).isEmpty(), qPrintable(korvane.report()));
         } else if (situation == QLatin1String("bench silent")) {
             sim::SerialPeer& bench = korvane.stand.bench;
             const int before = bench.frameCount();
@@ -446,9 +523,10 @@ private slots:
             QVERIFY2(QTest::qWaitFor([&] { return bench.frameCount() >= before + 3; }, kStepMs),
                      qPrintable(korvane.report()));
         }
-        korvane.sendSignal(SIGTERM);
-        QVERIFY2(korvane.waitForEnd(kEndMs), qPrintable(QStringLiteral("not ended %1 s after SIGTERM: ")
-                                                             .arg(kEndMs / 1000) +
+        korvane.sendSignal(number);
+        QVERIFY2(korvane.waitForEnd(kEndMs), qPrintable(QStringLiteral("not ended %1 s after signal %2: ")
+                                                             .arg(kEndMs / 1000)
+                                                             .arg(number) +
                                                          korvane.report()));
         QVERIFY2(korvane.endedWith(0), qPrintable(korvane.report()));
         if (situation == QLatin1String("bench silent"))
@@ -458,7 +536,64 @@ private slots:
         verifyDrivenThenAtRest(korvane);
         if (QTest::currentTestFailed())
             return;
+        double calibrationWrites = -1;
+        QVERIFY(korvane.stand.tester.board().value("writes", calibrationWrites));
+        QCOMPARE(calibrationWrites, 0.0);
         verifyGroupsSaved(korvane, {"TNVD/CHECKBOX_ANGLE_ON", "CPFM/FLOW1_IMP", "CPTESTER/CHECKBOX_ANGL_ON"});
+    }
+
+    // Settings > TEST BENCH open over a serial bench the operator drives,
+    // USB clicked in it, and the bench silent for a moment, while another
+    // bench answers on USB: the dialog's click is a choice only, so the
+    // exchange that failed reconnects nothing onto USB. Ended by SIGTERM,
+    // the program sends the bench on USB nothing at all, and the driven
+    // bench its rest. Closed with its button, the dialog brings the stand to
+    // rest over the serial line before the link goes onto USB, where the
+    // bench gets nothing that drives it and no calibration read from the
+    // other.
+    void theBenchsDialogMovesNoLinkBeforeItCloses_data()
+    {
+        QTest::addColumn<bool>("bySignal");
+        QTest::newRow("then SIGTERM") << true;
+        QTest::newRow("then the dialog closed, its boxes answered") << false;
+    }
+    void theBenchsDialogMovesNoLinkBeforeItCloses()
+    {
+        QFETCH(bool, bySignal);
+        RealKorvane korvane;
+        korvane.anotherBenchOnUsb = true;
+        QString mainWindow;
+        const QString notDriven = startAndDrive(korvane, mainWindow);
+        QVERIFY2(notDriven.isEmpty(), qPrintable(notDriven));
+        const Operator hands = korvane.hands();
+        const QString dialog = openBenchSettings(korvane, mainWindow);
+        QVERIFY2(!dialog.isEmpty(), qPrintable(korvane.report()));
+        QVERIFY2(clickTheBenchsUsbButton(korvane, dialog), qPrintable(korvane.report()));
+        QVERIFY2(silenceTheBenchAMoment(korvane), qPrintable(korvane.report()));
+        // The failed exchanges reconnected nothing onto USB.
+        QVERIFY2(korvane.otherBenchRequests().isEmpty(), qPrintable(korvane.report()));
+
+        if (bySignal) {
+            korvane.sendSignal(SIGTERM);
+            QVERIFY2(korvane.waitForEnd(kEndMs), qPrintable(korvane.report()));
+        } else {
+            QVERIFY2(hands.press(dialog, {"Escape"}), qPrintable(korvane.report()));
+            const QDeadlineTimer deadline(kStepMs);
+            while (korvane.isRunning() && !deadline.hasExpired()) {
+                for (const QString& box : hands.windows(kSettingsBoxes))
+                    hands.press(box, {"Return"});
+                korvane.waitForEnd(100);
+            }
+        }
+        QVERIFY2(korvane.endedWith(0), qPrintable(korvane.report()));
+        verifyDrivenThenAtRest(korvane);
+        const QList<QByteArray> other = korvane.otherBenchRequests();
+        if (bySignal)
+            QVERIFY2(other.isEmpty(), qPrintable(korvane.report()));
+        for (const QByteArray& request : other) {
+            QVERIFY(!benchDriven(request) && request.at(0) == 0);
+            QCOMPARE(word(request, kBenchCalibrationWrite), 0);
+        }
     }
 
     // The X display goes while the operator drives the stand: Qt's X11

@@ -30,6 +30,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -47,6 +48,7 @@
 #include <cstdio>
 #include <memory>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace korvanetest;
@@ -271,6 +273,7 @@ void raiseTheRailLate(CPTester& tester)
 // `dialog` ("settings": "Settings > Configuration", a dialog of the
 // window's; "calibration": "Settings > CP TESTER", one of a panel's;
 // "bench": "Settings > TEST BENCH", the bench's settings command;
+// "bench to USB": the same, with the bench's USB button clicked in it;
 // "late": none, and a drive still due after the loop's last pass;
 // "print": "File > Print", one with no parent; "-": none), while
 // that dialog is open over it, it says so; what ends it then is the test's:
@@ -282,9 +285,12 @@ void raiseTheRailLate(CPTester& tester)
 // `logReaderGone`, nobody reads its output from then on.
 int runEndChild(const QString& drive, const QString& dialog, int again, bool logReaderGone, const QString& folder)
 {
-    // As from a terminal, however the tests themselves were started.
-    for (int number : {SIGTERM, SIGHUP, SIGINT})
+    // As from a terminal, however the tests themselves were started; a
+    // signal not caught ends it without a core file.
+    for (int number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT})
         std::signal(number, SIG_DFL);
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
     installSeams();
     setAppDir(folder);
     whenTheWindowRuns([drive, dialog, again, logReaderGone](MainWindow& window) {
@@ -305,12 +311,24 @@ int runEndChild(const QString& drive, const QString& dialog, int again, bool log
                 loseTheLogReader();
             return;
         }
-        const ModalHook shown = whenModalShown([](QWidget*) { sayDriven(); });
+        // The operator types a calibration value into the CP tester's
+        // dialog, one the board must never get without a button, or clicks
+        // the bench's USB button.
+        const bool clickUsb = dialog == QLatin1String("bench to USB");
+        const ModalHook shown = whenModalShown([clickUsb](QWidget* shownDialog) {
+            if (auto* point = shownDialog->findChild<QSpinBox*>("pressure_cal_dot_p1")) {
+                point->setValue(4321);
+                emit point->editingFinished();
+            }
+            if (clickUsb)
+                shownDialog->findChild<QRadioButton*>("rb_USB_1")->click();
+            sayDriven();
+        });
         if (dialog == QLatin1String("print"))
             menuAction(window, 0, 2)->trigger();
         else if (dialog == QLatin1String("calibration"))
             menuAction(window, 1, 2)->trigger();
-        else if (dialog == QLatin1String("bench"))
+        else if (dialog == QLatin1String("bench") || clickUsb)
             menuAction(window, 1, 0)->trigger();
         else
             menuAction(window, 1, 3)->trigger();
@@ -726,6 +744,131 @@ private slots:
         }
     }
 
+    // While the bench's settings dialog is open its interface and port
+    // clicks are a choice only: every exchange, reconnect and last request
+    // goes over the link the bench was driven on until the stand has been
+    // brought to rest as the dialog closes; only then does the link go where
+    // the dialog points. A serial bench that falls silent for a moment, or
+    // answers once with a bad CRC-16, after USB was clicked: the bench that
+    // answers on USB hears nothing before the rest. A USB bench pulled out
+    // and plugged back after RS232 was clicked: the rest reaches it. The
+    // calibration read from the bench goes to no board on the new link, and
+    // a box says so.
+    void theDialogsChoiceMovesNoLinkBeforeItCloses_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("serial bench, USB clicked, silent for 0.6 s") << "USB" << "silent";
+        QTest::newRow("serial bench, USB clicked, a reply with a bad CRC-16") << "USB" << "bad CRC";
+        QTest::newRow("serial bench, another line picked, silent for 0.6 s") << "other line" << "silent";
+        QTest::newRow("USB bench, RS232 clicked, pulled out and plugged back") << "RS232" << "pulled out";
+    }
+    void theDialogsChoiceMovesNoLinkBeforeItCloses()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, fault);
+        const bool onUsb = change == QLatin1String("RS232");
+        std::unique_ptr<UsbStand> usbStand;
+        std::unique_ptr<SerialDesk> desk;
+        MainWindow* window = nullptr;
+        if (onUsb) {
+            usbStand = std::make_unique<UsbStand>();
+            QVERIFY2(usbStand->sim.isValid(), qPrintable(usbStand->sim.errorString()));
+            usbStand->poll(2);
+            driveByHand(*usbStand->window->cptesterPanel());
+            usbStand->poll(3);
+            QCOMPARE(usbStand->lastBench().at(0), char(1));
+            window = usbStand->window.get();
+        } else {
+            desk = std::make_unique<SerialDesk>();
+            QVERIFY(desk->start());
+            window = desk->window.get();
+        }
+        window->setLanguage(0);
+        // The other bench the dialog points at: on USB, or on another line.
+        sim::SerialPeer otherLine(SerialStand::benchBoard());
+        QVERIFY(otherLine.start());
+        const int otherUsb = onUsb ? -1 : desk->usb.plug(Tnvd::vendorId, Tnvd::productId);
+        const auto otherRequests = [&] {
+            QList<QByteArray> requests = payloads(otherLine);
+            if (otherUsb > 0)
+                for (const QByteArray& report : desk->usb.reports(otherUsb))
+                    requests << report.mid(3, 34);
+            return requests;
+        };
+        int benchAgain = -1;
+        bool faultPlayed = false;
+        int elsewhereWhileOpen = -1;
+        const ModalHook edit = whenModal<Connection>([&](Connection* dialog) {
+            if (change == QLatin1String("other line")) {
+                auto* ports = dialog->findChild<QComboBox*>("portBox_tnvd");
+                ports->addItem(QString::fromStdString(otherLine.slavePath()));
+                QTest::keyClick(ports, Qt::Key_End);
+            } else {
+                dialog->findChild<QRadioButton*>(onUsb ? "rb_rs232_1" : "rb_USB_1")->click();
+            }
+            if (onUsb) {
+                // Its exchange fails on the dead handle; it comes back under
+                // the same IDs.
+                faultPlayed = usbStand->sim.unplug(usbStand->bench);
+                usbStand->poll(1);
+                benchAgain = usbStand->sim.plug(Tnvd::vendorId, Tnvd::productId);
+            } else {
+                sim::SerialPeer& bench = desk->lines.bench;
+                const int before = bench.frameCount();
+                if (fault == QLatin1String("bad CRC")) {
+                    bench.setReply(sim::SerialPeer::Reply::BadCrcLow);
+                    faultPlayed = QTest::qWaitFor(
+                        [&] { return bench.answered() >= before + 2 || !otherRequests().isEmpty(); }, kWaitMs);
+                } else {
+                    // Three requests go unanswered at least, unless the link
+                    // has moved away meanwhile.
+                    bench.setReply(sim::SerialPeer::Reply::Silent, -1);
+                    QElapsedTimer silence;
+                    silence.start();
+                    faultPlayed = QTest::qWaitFor(
+                        [&] {
+                            return silence.elapsed() >= 600 &&
+                                   (bench.frameCount() >= before + 3 || !otherRequests().isEmpty());
+                        },
+                        kWaitMs);
+                    bench.setReply(sim::SerialPeer::Reply::Normal);
+                }
+            }
+            elsewhereWhileOpen = otherRequests().size();
+            dialog->close();
+        });
+        menuAction(*window, 1, 0)->trigger();
+        QCOMPARE(exitCodes(), QList<int>{0});
+        QCOMPARE(elsewhereWhileOpen, 0);
+        QVERIFY(faultPlayed);
+
+        // The bench driven got its rest, over the link it was driven on.
+        if (onUsb) {
+            const QList<QByteArray> reports = usbStand->sim.reports(benchAgain);
+            QVERIFY(!reports.isEmpty());
+            QCOMPARE(benchDrive(reports.last().mid(3, 34)).toHex(' '), kBenchAtRest.toHex(' '));
+        } else {
+            sim::SerialPeer& bench = desk->lines.bench;
+            QVERIFY(QTest::qWaitFor([&] { return bench.answered() == bench.frameCount(); }, kWaitMs));
+            QCOMPARE(benchDrive(payloads(bench).last()).toHex(' '), kBenchAtRest.toHex(' '));
+        }
+        // What reached the other bench once the dialog had closed drives
+        // nothing and stores no calibration.
+        QVERIFY(QTest::qWaitFor([&] { return otherLine.answered() == otherLine.frameCount(); }, kWaitMs));
+        for (const QByteArray& request : otherRequests()) {
+            QVERIFY(!benchDrives(request));
+            QCOMPARE(word(request, kBenchCalibrationWrite), 0);
+        }
+        QStringList texts;
+        for (const ShownBox& box : boxes().shown)
+            texts << box.request.text;
+        QVERIFY2(texts.contains("The device was moved to another link: its calibration, read over the old one, "
+                                "was not sent."),
+                 qPrintable(texts.join('\n')));
+        QVERIFY2(!texts.join('\n').contains(QLatin1String("TEST BENCH")), qPrintable(texts.join('\n')));
+    }
+
     // A USB bench pulled out while its motor runs: its panel shows it gone
     // and its link closed. Plugged back in, it is reached once more as the
     // program ends; still missing, the operator is told before the end that
@@ -777,12 +920,14 @@ private slots:
         QCOMPARE(testerDrive(stand.lastTester()).toHex(' '), kTesterAtRest.toHex(' '));
     }
 
-    // SIGTERM, SIGHUP and SIGINT (shutdown, logout, Ctrl+C) while the stand
-    // is driven, also with a dialog open over it, with a second signal
-    // while the window goes, or with the bench fallen silent: the child
-    // ends as File > Exit ends it, with status 0, the boards at rest and
-    // every panel's settings saved. Nobody need be at the screen: what
-    // would be a box goes to the log, and the end comes within seconds.
+    // SIGTERM, SIGHUP, SIGINT and SIGQUIT (shutdown, logout, Ctrl+C,
+    // Ctrl+\) while the stand is driven, also with a dialog open over it,
+    // with a second signal while the window goes, or with the bench fallen
+    // silent: the child ends as File > Exit ends it, with status 0, the
+    // boards at rest and every panel's settings saved. Nobody need be at the
+    // screen: what would be a box goes to the log, and the end comes within
+    // seconds. A calibration dialog the signal closes writes nothing into
+    // the board: the CP tester's, with a value typed into it, neither.
     void theSystemsEndSignalsLeaveTheStandAtRest_data()
     {
         QTest::addColumn<int>("number");
@@ -794,6 +939,8 @@ private slots:
         QTest::newRow("SIGTERM, a run measuring") << int(SIGTERM) << "run" << "-" << 0 << false << false;
         QTest::newRow("SIGHUP, driven by hand") << int(SIGHUP) << "hand" << "-" << 0 << false << false;
         QTest::newRow("SIGINT, driven by hand") << int(SIGINT) << "hand" << "-" << 0 << false << false;
+        // Ctrl+\ in a terminal.
+        QTest::newRow("SIGQUIT, driven by hand") << int(SIGQUIT) << "hand" << "-" << 0 << false << false;
         QTest::newRow("SIGTERM, driven by hand, File > Print open")
             << int(SIGTERM) << "hand" << "print" << 0 << false << false;
         QTest::newRow("SIGINT, a run measuring, Settings > Configuration open")
@@ -806,6 +953,11 @@ private slots:
             << int(SIGTERM) << "hand" << "bench" << 0 << false << false;
         QTest::newRow("SIGTERM, a run measuring, Settings > TEST BENCH open")
             << int(SIGTERM) << "run" << "bench" << 0 << false << false;
+        // USB clicked there while another bench answers on USB, and the
+        // bench silent for a moment before the signal: the click moved no
+        // link, so the other bench gets nothing, the driven one its rest.
+        QTest::newRow("SIGTERM, driven by hand, Settings > TEST BENCH open, USB clicked, the bench silent a moment")
+            << int(SIGTERM) << "hand" << "bench to USB" << 0 << false << false;
         QTest::newRow("SIGTERM, the rail raised in the loop's last pass")
             << int(SIGTERM) << "hand" << "late" << 0 << false << false;
         QTest::newRow("SIGHUP, and again as the window goes")
@@ -828,10 +980,35 @@ private slots:
         QVERIFY(stand.start());
         StandFolder dir;
         dir.write("config.ini", serialStandConfig(stand.benchLine(), stand.testerLine()));
+        // A moment's silence of the bench while a dialog may have moved its
+        // link; silent to the end otherwise.
+        const bool silentAMoment = dialog == QLatin1String("bench to USB");
+        // Another bench alone on the child's USB stand (board 1), whose
+        // requests this process reads.
+        const RemoteStand otherBench(dir.path());
+        if (silentAMoment)
+            QVERIFY(otherBench.install("usb tnvd\n"));
 
-        const auto sendSignal = [number, benchSilent, &stand](QProcess& child) {
-            if (benchSilent)
+        bool silenced = !silentAMoment;
+        const auto sendSignal = [number, benchSilent, silentAMoment, &silenced, &stand, &otherBench](QProcess& child) {
+            if (silentAMoment) {
+                sim::SerialPeer& bench = stand.bench;
+                const int before = bench.frameCount();
+                bench.setReply(sim::SerialPeer::Reply::Silent, -1);
+                QElapsedTimer silence;
+                silence.start();
+                // Three requests go unanswered at least, unless the link has
+                // moved away meanwhile.
+                silenced = QTest::qWaitFor(
+                    [&] {
+                        return silence.elapsed() >= 600 &&
+                               (bench.frameCount() >= before + 3 || !otherBench.reports(1).isEmpty());
+                    },
+                    kWaitMs);
+                bench.setReply(sim::SerialPeer::Reply::Normal);
+            } else if (benchSilent) {
                 stand.bench.setReply(sim::SerialPeer::Reply::Silent, -1);
+            }
             // Never 0: that would signal this whole process group.
             if (child.processId() > 0)
                 ::kill(pid_t(child.processId()), number);
@@ -840,9 +1017,17 @@ private slots:
         const ChildRun run = runEndedChild({drive, dialog, QString::number(again), log, dir.path()}, sendSignal);
         QVERIFY2(run.status == QProcess::NormalExit && run.exitCode == 0,
                  qPrintable(QStringLiteral("exit %1\n").arg(run.exitCode) + run.output));
+        if (silentAMoment)
+            QCOMPARE(otherBench.reports(1).size(), 0);
+        QVERIFY(silenced);
         verifyDrivenThenAtRest(stand, drive);
         if (QTest::currentTestFailed())
             return;
+        for (const QByteArray& request : payloads(stand.tester))
+            QCOMPARE(word(request, kTesterCalibrationWrite), 0);
+        double writes = -1;
+        QVERIFY(stand.tester.board().value("writes", writes));
+        QCOMPARE(writes, 0.0);
         verifyEveryPanelSaved(dir.filePath("config.ini"));
         QSettings config(dir.filePath("config.ini"), QSettings::IniFormat);
         QCOMPARE(config.value("TNVD/CHECKBOX_COM_TNVD").toString(), stand.benchLine());

@@ -1,8 +1,9 @@
-// The system's end signals while an EndSignals lives: each is caught and
-// reported from the event loop with its number, the first one only; a
-// signal ignored when it began (nohup) stays ignored; SIGPIPE is ignored
-// meanwhile; the signals' earlier actions come back when it goes. The
-// signals are raised in this process, where one not caught ends the test.
+// The system's end signals (SIGTERM, SIGHUP, SIGINT, SIGQUIT) while an
+// EndSignals lives: each is caught and reported from the event loop with
+// its number, the first one only; a signal ignored when it began (nohup)
+// stays ignored; SIGPIPE is ignored meanwhile; the signals' earlier actions
+// come back when it goes. The signals are raised in this process, where
+// one not caught ends the test.
 
 #include "support/testsupport.h"
 
@@ -11,6 +12,7 @@
 #include <QSignalSpy>
 #include <csignal>
 #include <signal.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -47,12 +49,22 @@ class TestEndSignals : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        // A signal not caught ends this test, and leaves no core file.
+        const rlimit noCore{0, 0};
+        QCOMPARE(setrlimit(RLIMIT_CORE, &noCore), 0);
+    }
+
     void theFirstSignalIsReportedFromTheEventLoop_data()
     {
         QTest::addColumn<int>("number");
         QTest::newRow("SIGTERM") << int(SIGTERM);
         QTest::newRow("SIGHUP") << int(SIGHUP);
         QTest::newRow("SIGINT") << int(SIGINT);
+        // Ctrl+\ in a terminal: by default it dumps a core where the
+        // program stands.
+        QTest::newRow("SIGQUIT") << int(SIGQUIT);
     }
     void theFirstSignalIsReportedFromTheEventLoop()
     {

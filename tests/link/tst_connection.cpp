@@ -5,6 +5,7 @@
 #include "support/simstand.h"
 #include "support/testsupport.h"
 
+#include "base/seams.h"
 #include "boards/echoboard.h"
 #include "link/connection.h"
 #include "serialpeer.h"
@@ -12,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 
@@ -476,6 +478,66 @@ private slots:
         QSettings saved(dir->filePath("config.ini"), QSettings::IniFormat);
         QCOMPARE(saved.value("TNVD/CHECKBOX_PUMP_ON").toString(), QStringLiteral("false"));
         QCOMPARE(saved.value("TNVD/CHECKBOX_USB_OR_COM_1").toString(), QStringLiteral("false"));
+    }
+
+    // While the dialog shows, its clicks and port picks make a choice only:
+    // the link, opened anew meanwhile (as a reconnect opens it), goes where
+    // it was, and the panels tell its kind by what it is. Closing the dialog
+    // opens it where the choice says; closed by an end signal, it stays
+    // where it was.
+    void theDialogHoldsTheLinkUntilItCloses_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<bool>("endSignal");
+        QTest::newRow("USB clicked, closed") << "USB" << false;
+        QTest::newRow("USB clicked, closed by an end signal") << "USB" << true;
+        QTest::newRow("another line picked, closed") << "other line" << false;
+        QTest::newRow("another line picked, closed by an end signal") << "other line" << true;
+    }
+    void theDialogHoldsTheLinkUntilItCloses()
+    {
+        QFETCH(QString, choice);
+        QFETCH(bool, endSignal);
+        SimStand stand(*dir);
+        QVERIFY2(stand.isValid(), qPrintable(stand.errorString()));
+        const int usbBench = stand.plug(kIds[0].vendor, kIds[0].product, "echo");
+        sim::SerialPeer line;
+        sim::SerialPeer otherLine;
+        QVERIFY(line.start() && otherLine.start());
+        const QString path = QString::fromStdString(line.slavePath());
+        const QString otherPath = QString::fromStdString(otherLine.slavePath());
+        writeConfig({{"CHECKBOX_USB_OR_COM_1", true}, {"CHECKBOX_COM_TNVD", path}});
+        auto link = makeConnection(1);
+        QCOMPARE(link->openLink(), 1);
+        const Connection::Place drivenOn = link->linkPlace();
+        QVERIFY(!drivenOn.usb);
+        QCOMPARE(drivenOn.port, path);
+
+        link->show();
+        QVERIFY(QTest::qWaitForWindowExposed(link.get()));
+        if (choice == QLatin1String("USB"))
+            link->findChild<QRadioButton*>("rb_USB_1")->click();
+        else
+            choosePort(*link, "portBox_tnvd", otherPath);
+        QVERIFY(link->chosenPlace() != drivenOn);
+        QVERIFY(link->linkPlace() == drivenOn);
+        QVERIFY(!link->usesUsbLink());
+        QCOMPARE(link->openLink(), 1);
+        QCOMPARE(link->openPortName(), path);
+        QCOMPARE(stand.openHandles(usbBench), 0);
+
+        setClosingForEndSignal(endSignal);
+        const auto noEnd = qScopeGuard([] { setClosingForEndSignal(false); });
+        QVERIFY(link->close());
+        if (endSignal) {
+            QCOMPARE(link->openPortName(), path);
+            QVERIFY(link->linkPlace() == drivenOn);
+        } else {
+            QVERIFY(link->linkPlace() == link->chosenPlace());
+            QCOMPARE(link->usesUsbLink(), choice == QLatin1String("USB"));
+            QCOMPARE(link->openPortName(), choice == QLatin1String("USB") ? QString() : otherPath);
+        }
+        QCOMPARE(stand.openHandles(usbBench), !endSignal && choice == QLatin1String("USB") ? 1 : 0);
     }
 
     // What one run saves, the next run's Connection reads back.

@@ -1,8 +1,9 @@
 // The test bench's exchange through real links: the request it sends, the
 // status it accepts or rejects on USB (the simulated libhidapi.so in a
 // temporary application folder) and on serial (a pseudo-terminal), what a
-// failed exchange leads to on each, the stop and tank inputs, the speed's
-// running mean, the escaped exception's end, and the bench in the main window.
+// failed exchange leads to on each, the last request tried again until it
+// is answered, the stop and tank inputs, the speed's running mean, the
+// escaped exception's end, and the bench in the main window.
 
 #include "panels/throwingpanel.h"
 #include "support/simstand.h"
@@ -12,10 +13,12 @@
 #include "boards/tnvdboard.h"
 #include "link/connection.h"
 #include "link/deviceconfig.h"
+#include "link/uartprot.h"
 #include "serialpeer.h"
 #include "simcrc.h"
 #include "tnvd/tnvd.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
@@ -514,6 +517,90 @@ private slots:
         QCOMPARE(shown.at(window - 1), 1000);
         QCOMPARE(shown.last(), 1000);
         QCOMPARE(rig.bench->findChild<QLabel*>("label_rpm")->text(), QStringLiteral("1000"));
+    }
+
+    // The last request before the end goes again until a status that
+    // passes its checks answers it: a reply that missed its read window on
+    // a busy machine, or came damaged, is no bench that did not hear the
+    // rest. A bench that never answers is tried for about a second, then
+    // named as one that may still be driving.
+    void theLastRequestIsTriedAgainUntilAnswered_data()
+    {
+        QTest::addColumn<bool>("serial");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("serial, the reply late for its read") << true << "late" << true;
+        QTest::newRow("serial, the reply split, its rest late") << true << "split" << true;
+        QTest::newRow("serial, the reply with a bad CRC-16") << true << "bad CRC" << true;
+        QTest::newRow("serial, no reply at all") << true << "silent" << false;
+        // A reply to a driving request, come too late for its own read, is
+        // no answer to the rest.
+        QTest::newRow("serial, no reply, an earlier one waiting in the port") << true << "stale" << false;
+        QTest::newRow("USB, a report with a bad CRC-8") << false << "bad CRC" << true;
+        // The failed transfer lost the link: the bench is reached over it
+        // opened anew.
+        QTest::newRow("USB, one report that could not be read") << false << "silent once" << true;
+        QTest::newRow("USB, no report at all") << false << "silent" << false;
+    }
+    void theLastRequestIsTriedAgainUntilAnswered()
+    {
+        QFETCH(bool, serial);
+        QFETCH(QString, fault);
+        QFETCH(bool, answered);
+        Rig rig(serial);
+        QVERIFY(rig.bench && rig.bench->isConnected());
+        Tnvd& bench = *rig.bench;
+        bench.startInvertor();
+        bench.setRpm(1200);
+        QCOMPARE(rig.tick(), 1);
+        QVERIFY(bench.boardMayBeDriving());
+        if (fault == "stale") {
+            rig.peer->setReply(sim::SerialPeer::Reply::Late);
+            const int answeredBefore = rig.peer->answered();
+            bench.sendRequest();
+            QVERIFY(QTest::qWaitFor([&] { return rig.peer->answered() > answeredBefore; }, kWaitMs));
+            const auto writtenBefore = rig.peer->lastWriteTime();
+            rig.peer->releaseHeld();
+            QVERIFY(QTest::qWaitFor([&] { return rig.peer->lastWriteTime() > writtenBefore; }, kWaitMs));
+        }
+        bench.takeOutputsOff();
+
+        if (serial) {
+            // Held back this long, a reply comes after the read's window
+            // has closed, however loaded the machine.
+            rig.peer->setHoldMs(2 * UartProt::replyWindowMs);
+            if (fault == "late")
+                rig.peer->setReply(sim::SerialPeer::Reply::Late);
+            else if (fault == "split")
+                rig.peer->setReply(sim::SerialPeer::Reply::Split, 1, 40);
+            else if (fault == "bad CRC")
+                rig.peer->setReply(sim::SerialPeer::Reply::BadCrcLow);
+            else
+                rig.peer->setReply(sim::SerialPeer::Reply::Silent, -1);
+        } else {
+            rig.stand->fault(rig.board, fault == "bad CRC" ? SIMSTAND_FAULT_BAD_CRC8 : SIMSTAND_FAULT_SILENCE,
+                             fault == "silent" ? -1 : 1);
+        }
+        const int before = rig.requests().size();
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(bench.sendLastRequest(), answered);
+        const qint64 took = clock.elapsed();
+
+        const QList<QByteArray> requests = rig.requests();
+        // Sent again after the first went unanswered (a late reply may still
+        // be taken as the answer to the first)...
+        const int leastSent = fault == "late" ? 1 : 2;
+        QVERIFY2(requests.size() >= before + leastSent, qPrintable(QString::number(requests.size() - before)));
+        // ...every time at rest...
+        for (int i = before; i < requests.size(); ++i) {
+            QCOMPARE(requests.at(i).at(0), char(0));
+            QCOMPARE(uint8_t(requests.at(i).at(2)) | uint8_t(requests.at(i).at(3)) << 8, 0);
+        }
+        QCOMPARE(bench.boardMayBeDriving(), !answered);
+        // ...and not for long when nothing answers: the end waits for it.
+        if (!answered)
+            QVERIFY2(took < 10000, qPrintable(QString::number(took)));
     }
 
     // Each connect sends the spin box's set point and has the next refresh

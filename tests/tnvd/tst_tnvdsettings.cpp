@@ -449,6 +449,54 @@ private slots:
                      kDeviceWords[size_t(i)]);
     }
 
+    void aCalibrationGoesBackOnlyOverItsLink_data()
+    {
+        QTest::addColumn<QStringList>("clicks");
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("told");
+        const QString english = QStringLiteral("Calibrations|The device was moved to another link: its calibration, "
+                                               "read over the old one, was not sent.");
+        QTest::newRow("moved to RS232") << QStringList{"rb_rs232_1"} << 0 << english;
+        QTest::newRow("moved to RS232, Russian")
+            << QStringList{"rb_rs232_1"} << 1
+            << QStringLiteral("Калибровки|Устройство переключено на другое подключение: его калибровки, "
+                              "считанные через прежнее, не отправлены.");
+        QTest::newRow("moved to RS232, Italian")
+            << QStringList{"rb_rs232_1"} << 2
+            << QStringLiteral("Calibrazioni|Il dispositivo è stato spostato su un'altra connessione: la sua "
+                              "calibrazione, letta tramite quella precedente, non è stata inviata.");
+        QTest::newRow("moved to RS232, other code") << QStringList{"rb_rs232_1"} << 5 << english;
+        QTest::newRow("RS232, then USB again") << QStringList{"rb_rs232_1", "rb_USB_1"} << 0 << QString();
+        QTest::newRow("another row moved") << QStringList{"rb_rs232_2", "rb_rs232_3"} << 0 << QString();
+    }
+    // The words read from the bench go back only over the link they were
+    // read over: the dialog that moved the bench to another interface sends
+    // them to no device that answers there, and says so in the panel's
+    // language. Back where it was, or with only the other boards moved, the
+    // bench gets them as ever.
+    void aCalibrationGoesBackOnlyOverItsLink()
+    {
+        QFETCH(QStringList, clicks);
+        QFETCH(int, language);
+        QFETCH(QString, told);
+        Bench bench(true);
+        bench.panel->RxTxHandler();
+        bench.panel->RxTxHandler();
+        bench.panel->exchangeTimer()->setInterval(20);
+        bench.panel->setLanguage(language);
+        boxes().clear();
+        bench.settings([&](Connection* dialog) {
+            typeInto(dialog->findChild<QSpinBox*>("cal_dot_p1"), 111);
+            for (const QString& button : clicks)
+                dialog->findChild<QRadioButton*>(button)->click();
+        });
+        const bool sent = told.isEmpty();
+        QCOMPARE(bench.boxTexts(), (sent ? QStringList() : QStringList{told}) + QStringList{kRestart});
+        QCOMPARE(int(bench.stand->value(bench.board, "stored2").value_or(-1)), sent ? 111 : 100);
+        QCOMPARE(bench.panel->request().calibrationWrite, uint16_t(0));
+        QCOMPARE(exitCodes(), QList<int>{0});
+    }
+
     void theHysteresisBoxAboveItsRange_data()
     {
         QTest::addColumn<QString>("edit");
