@@ -326,6 +326,12 @@ private slots:
         if (boardBack) {
             s.lines[size_t(board)] = startLine(board);
             QVERIFY(s.lines[size_t(board)] && s.pointPortAtLine(board));
+        } else {
+            // An adapter pulled out takes its device name with it. The name
+            // must not lead on to the pseudo-terminal the line had: the
+            // system hands its number to the next one opened, maybe another
+            // test's board.
+            QVERIFY(QFile::remove(s.portName(board)));
         }
         QTRY_VERIFY_WITH_TIMEOUT(end.ran, kWaitMs);
         QCOMPARE(exitCodes(), QList<int>{0});

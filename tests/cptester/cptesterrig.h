@@ -154,6 +154,21 @@ struct Rig {
         for (int i = 0; i < times; ++i)
             panel->RxTxHandler();
     }
+
+    // Whole ticks until one is answered. On a loaded machine a serial reply
+    // may miss its tick's read window; the program then simply tries again
+    // at the next tick, and so does this, for a few seconds at most.
+    bool tickUntilAnswered()
+    {
+        const uint32_t answeredBefore = panel->lastAnswerPoll();
+        const QDeadlineTimer deadline(kWaitMs);
+        while (!deadline.hasExpired()) {
+            panel->RxTxHandler();
+            if (panel->lastAnswerPoll() != answeredBefore)
+                return true;
+        }
+        return false;
+    }
 };
 
 } // namespace cptestertest
