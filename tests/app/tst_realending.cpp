@@ -513,9 +513,11 @@ QByteArray benchWatchPlan()
          {116, QStringLiteral("30")}, {117, QStringLiteral("BENCHWATCH")}, {118, QStringLiteral("CP1 R")}});
     return PlanFile::serialize({step});
 }
-// From the rail's set point on the wire to the step's measuring: the
-// program's 15 s for the rail, 1 s for its check (its timers are never
-// early), and 4 s more, well inside the step's 30 s.
+// From the rail's set point on the wire to the step's measuring: the run's
+// 15 s for the rail and 1 s for its check (Qt's timers keep them within
+// 5 %), then 4 s more, well inside the step's 30 s. On a machine so slow
+// that the pull comes before the measuring, the same check of the bench
+// catches it there.
 constexpr int kIntoMeasuringMs = 20000;
 // From "Test start" to the rail's set point: the run's stages take 23 s.
 constexpr int kStepSetUpMs = 23000 + kStepMs;
