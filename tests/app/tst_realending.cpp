@@ -1,13 +1,15 @@
 // Korvane itself, the executable as built, ended while an operator drives
 // the stand from its window: by an end signal, by its X display going away
-// and by the bench's settings command. Nothing of the program is replaced
+// and by the bench's settings command; and a test-plan run it ends itself
+// when the bench goes away. Nothing of the program is replaced
 // here (no recorder for its immediate exit, no scripted boxes), so a box
 // that would hold a real program holds this one too, and an end that skips
 // the panels' destructors leaves their config.ini groups unwritten.
 //
 // The program runs from an application folder of its own (a copy of it,
-// its style sheet, an empty injector database, config.ini and the simulated
-// libhidapi.so with no board on its USB stand, where the flow meter looks),
+// its style sheet, an empty injector database, config.ini, the folder for
+// result reports and the simulated libhidapi.so with no board on its USB
+// stand, where the flow meter looks),
 // with a home of its own, under an X server of the test's own where xdotool
 // plays the operator with real key presses. The bench and the CP tester are
 // on serial lines whose far ends this process holds, or all three boards on
@@ -20,11 +22,18 @@
 #include "support/ownxserver.h"
 #include "support/simstand.h"
 #include "support/testsupport.h"
+#include "../cptester/runfixtures.h"
+#include "cptester/reportchecks.h"
+
+#include "cptester/cptesterlayout.h"
+#include "testplan/planfile.h"
+#include "ui_cptester.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
@@ -201,7 +210,9 @@ public:
         if (!server.start())
             return QStringLiteral("no X server: ") + server.errorText();
         const QString app = appFolder();
-        QDir().mkpath(app);
+        // With the folder for result reports, which the build puts beside
+        // the program (Korvane never makes it).
+        QDir().mkpath(app + QStringLiteral("/testplan_result"));
         const QString program = app + QStringLiteral("/Korvane");
         // A copy, not a link: the program finds its folder through its own
         // executable's path.
@@ -260,6 +271,14 @@ public:
         QDir().mkpath(home + QStringLiteral("/.runtime"));
         QFile::setPermissions(home + QStringLiteral("/.runtime"),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        // A report the program writes is shown by a stand-in for the
+        // desktop's opener, first on its PATH: nothing opens on the machine,
+        // and the test reads which file it was given.
+        const QString tools = m_root.filePath(QStringLiteral("tools"));
+        if (!writeOpener(tools))
+            return false;
+        environment.insert(QStringLiteral("PATH"),
+                           tools + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
         m_program.setProcessEnvironment(environment);
         m_program.setWorkingDirectory(m_root.path());
         // Into a file: a pipe nobody reads while the test waits would fill
@@ -314,6 +333,21 @@ public:
 
     QString configPath() const { return appFolder() + QStringLiteral("/config.ini"); }
 
+    // Puts `bytes` into the application folder at `relativePath`, making
+    // the folders on its way.
+    bool addFile(const QString& relativePath, const QByteArray& bytes) const
+    {
+        const QString path = appFolder() + QLatin1Char('/') + relativePath;
+        QFile file(path);
+        return QDir().mkpath(QFileInfo(path).path()) && file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+               file.write(bytes) == bytes.size();
+    }
+    // The files the desktop's opener was asked to show, in order.
+    QStringList openedFiles() const
+    {
+        return QString::fromLocal8Bit(fileBytes(openerRecord())).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
     // The program killed if it still runs.
     void killProgram()
     {
@@ -333,6 +367,20 @@ private:
         return out;
     }
     QString logPath() const { return m_root.filePath(QStringLiteral("output.log")); }
+    QString openerRecord() const { return m_root.filePath(QStringLiteral("opened.txt")); }
+
+    // An xdg-open in `folder` that adds each file it is given to the
+    // record, one line each.
+    bool writeOpener(const QString& folder) const
+    {
+        const QByteArray text = "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + QFile::encodeName(openerRecord()) + "'\n";
+        QFile script(folder + QStringLiteral("/xdg-open"));
+        if (!QDir().mkpath(folder) || !script.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            script.write(text) != text.size())
+            return false;
+        script.close();
+        return script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
 
     static void write(const QString& path, const QByteArray& bytes)
     {
@@ -436,6 +484,141 @@ bool silenceTheBenchAMoment(RealKorvane& korvane)
         kStepMs);
     bench.setReply(sim::SerialPeer::Reply::Normal);
     return silenced;
+}
+
+// ---- a test-plan run from the CP TESTER tab
+
+const QString kPlanChooser = QStringLiteral("^TestPlan$");
+const QString kRunStartBox = QStringLiteral("^Test start$");
+const QString kStepErrorBox = QStringLiteral("^Error$");
+const QString kAllStepsBox = QStringLiteral("^All steps completed$");
+// The boxes of a run that is on: a failed check or a lost board, its end.
+const QString kRunBoxes = QStringLiteral("^(Error|All steps completed)$");
+// The boxes after a run's end: the stop that did not reach a board, the
+// report's question and its answer.
+const QString kRunEndBoxes = QStringLiteral("^(Stand not at rest|Print result\\?|Results were printed)$");
+
+// A custom plan of the Bosch tab's User page, one step: 1200 rev/min, LP1
+// 1.25 A, LP2 0.8 A and the rail at 160 MPa (1600 bar on the wire),
+// measuring for 30 s, without flow limits (the flow meter is not its
+// subject). The chooser marks it as a custom plan's step when it takes it.
+const QString kPlanFile = QStringLiteral("custom_tp/bosch/BENCHWATCH.csv");
+constexpr int kPlanRpm = 1200;
+constexpr int kPlanRailBar = 1600;
+QByteArray benchWatchPlan()
+{
+    const TestPlanStep step = runfixtures::runStep(
+        QStringLiteral("bench watch"), 1,
+        {{7, QString::number(kPlanRpm)}, {13, QString()}, {14, QString()}, {45, QString()}, {46, QString()},
+         {116, QStringLiteral("30")}, {117, QStringLiteral("BENCHWATCH")}, {118, QStringLiteral("CP1 R")}});
+    return PlanFile::serialize({step});
+}
+// From the rail's set point on the wire to the step's measuring: the run's
+// 15 s for the rail and 1 s for its check (Qt's timers keep them within
+// 5 %), then 4 s more, well inside the step's 30 s. On a machine so slow
+// that the pull comes before the measuring, the same check of the bench
+// catches it there.
+constexpr int kIntoMeasuringMs = 20000;
+// From "Test start" to the rail's set point: the run's stages take 23 s.
+constexpr int kStepSetUpMs = 23000 + kStepMs;
+
+// Where "Open test plan" is in the main window. The CP TESTER page lays out
+// its test-plan column against the screen, whatever the window's size, and
+// the form puts the button into the column. The page begins below the menu
+// bar and the tab bar, 12 and 63 pixels into the window here: fonts that
+// make the bars a little higher or lower still leave the click inside the
+// button's 41 pixels.
+QPoint openPlanButton()
+{
+    const QPoint pageInWindow(12, 63);
+    QWidget page;
+    Ui::CPTester form;
+    form.setupUi(&page);
+    const CPTesterLayout layout =
+        layOutCPTester({OwnXServer::screenSize(), form.frame_buttons->geometry(), form.frame_tp->size(),
+                        form.cp_tester_frame->size(), form.frame_t->size(), form.frame_f_buttons->size()});
+    return pageInWindow + layout.frameTp + form.pushButton_open_tp->geometry().center();
+}
+
+// "Open test plan" clicked, and the plan taken in the chooser by its keys:
+// from the maker tabs, which have the focus when it opens, Tab to the page
+// tabs, Right to User, Tab into the list (its first file becomes current),
+// Tab past New and Edit to OK, Space presses it (Return does not). True
+// once the chooser has read the file and gone.
+bool openThePlan(RealKorvane& korvane, const QString& mainWindow)
+{
+    const Operator hands = korvane.hands();
+    const QPoint button = openPlanButton();
+    if (!hands.click(mainWindow, button.x(), button.y()))
+        return false;
+    const QString chooser = hands.waitForWindow(kPlanChooser, kStepMs);
+    return !chooser.isEmpty() && hands.press(chooser, {"Tab", "Right", "Tab", "Tab", "Tab", "Tab", "space"}) &&
+           hands.waitUntilGone(kPlanChooser, kStepMs) && QTest::qWaitFor([&] {
+               return korvane.output().contains(kPlanFile + QStringLiteral("\nOpened"));
+           }, kStepMs);
+}
+
+// From "Open test plan", which has the focus again once the chooser has
+// gone, the form's order of keys: eight Tabs to "auto test" (past Close,
+// Protocol, Customer info, Start, Stop, Previous and Next), Space ticks it,
+// four back to "Start test", Space presses it; then OK (Return) in the box
+// "Test start".
+bool startTheRun(RealKorvane& korvane, const QString& mainWindow)
+{
+    const Operator hands = korvane.hands();
+    QStringList keys;
+    for (int tab = 0; tab < 8; ++tab)
+        keys << "Tab";
+    keys << "space";
+    for (int tab = 0; tab < 4; ++tab)
+        keys << "shift+Tab";
+    keys << "space";
+    if (!hands.press(mainWindow, keys))
+        return false;
+    const QString box = hands.waitForWindow(kRunStartBox, kStepMs);
+    return !box.isEmpty() && hands.press(box, {"Return"}) && hands.waitUntilGone(kRunStartBox, kStepMs);
+}
+
+// The step's set points on the wire: the bench's motor run at the plan's
+// speed, and the rail's set point, which the run sends last before it
+// measures.
+bool stepOnTheWire(const RealKorvane& korvane)
+{
+    const QByteArray bench = lastOf(korvane.benchRequests());
+    const QByteArray tester = lastOf(korvane.testerRequests());
+    return !bench.isEmpty() && !tester.isEmpty() && bench.at(0) == 1 && word(bench, 2) == kPlanRpm &&
+           word(tester, 0) == kPlanRailBar;
+}
+
+// Until `seen` holds or a box of the run shows, looking four times a
+// second (each look at the stand reads its whole journal).
+bool waitForTheRun(const RealKorvane& korvane, const std::function<bool()>& seen, int limitMs)
+{
+    const QDeadlineTimer deadline(limitMs);
+    while (!deadline.hasExpired()) {
+        if (seen() || !korvane.hands().windows(kRunBoxes).isEmpty())
+            return true;
+        QTest::qWait(250);
+    }
+    return false;
+}
+
+// The boxes after a run's end answered with Return (OK, and Yes to "Print
+// result?"), until the report was handed to the desktop's opener and no
+// box is left. False when "All steps completed" shows, or time runs out.
+bool answerTheRunsEnd(const RealKorvane& korvane)
+{
+    const Operator hands = korvane.hands();
+    const QDeadlineTimer deadline(kStepMs);
+    while (!deadline.hasExpired() && hands.windows(kAllStepsBox).isEmpty()) {
+        const QStringList boxes = hands.windows(kRunEndBoxes);
+        if (boxes.isEmpty() && !korvane.openedFiles().isEmpty())
+            return true;
+        for (const QString& box : boxes)
+            hands.press(box, {"Return"});
+        QTest::qWait(250);
+    }
+    return false;
 }
 
 // Each board was driven, and the last request it received has its driving
@@ -722,6 +905,61 @@ private slots:
                                                          korvane.report()));
         QVERIFY2(korvane.endedWith(0), qPrintable(korvane.report()));
         QCOMPARE(korvane.output().count("may still be driving"), board == kUsbTester ? 0 : 1);
+        verifyDrivenThenAtRest(korvane);
+        if (QTest::currentTestFailed())
+            return;
+        verifyGroupsSaved(korvane, {"TNVD/CHECKBOX_ANGLE_ON", "CPFM/FLOW1_IMP", "CPTESTER/CHECKBOX_ANGL_ON"});
+    }
+
+    // All three boards on USB, a one-step custom plan opened through the
+    // chooser and run with "auto test" ticked, and the bench pulled out for
+    // good while the step measures. The run ends as for a lost CP tester:
+    // the box "Error" (its text, "Link lost: TEST BENCH", is the result
+    // line of the report written then), and the stop that cannot reach the
+    // bench says so at once; "All steps completed" shows nowhere. The bench
+    // plugged back in, File > Exit (Ctrl+Q) leaves both boards the run
+    // drove at rest.
+    void aBenchPulledOutWhileAStepMeasuresEndsTheRun()
+    {
+        RealKorvane korvane;
+        korvane.usb = true;
+        const QString notReady = korvane.prepare();
+        QVERIFY2(notReady.isEmpty(), qPrintable(notReady));
+        QVERIFY(korvane.addFile(kPlanFile, benchWatchPlan()));
+        QString mainWindow;
+        QVERIFY2(startUntilPolled(korvane, mainWindow), qPrintable(korvane.report()));
+        QVERIFY2(openThePlan(korvane, mainWindow), qPrintable(korvane.report()));
+        QVERIFY2(startTheRun(korvane, mainWindow), qPrintable(korvane.report()));
+
+        const Operator hands = korvane.hands();
+        QVERIFY2(waitForTheRun(korvane, [&] { return stepOnTheWire(korvane); }, kStepSetUpMs),
+                 qPrintable(korvane.report()));
+        QVERIFY2(hands.windows(kRunBoxes).isEmpty(), qPrintable(korvane.report()));
+        // Every check of the step passed on the way into its measuring.
+        QTest::qWait(kIntoMeasuringMs);
+        QVERIFY2(hands.windows(kRunBoxes).isEmpty(), qPrintable(korvane.report()));
+
+        const RemoteStand usb = korvane.usbStand();
+        QVERIFY(usb.pullOut(kUsbBench, true));
+        QVERIFY2(!hands.waitForWindow(kRunBoxes, kStepMs).isEmpty(), qPrintable(korvane.report()));
+        const QString error = hands.windows(kStepErrorBox).value(0);
+        QVERIFY2(!error.isEmpty(), qPrintable(korvane.report()));
+        QVERIFY2(hands.press(error, {"Return"}), qPrintable(korvane.report()));
+        QVERIFY2(answerTheRunsEnd(korvane), qPrintable(korvane.report()));
+        QVERIFY2(korvane.output().contains("may still be driving: TEST BENCH"), qPrintable(korvane.report()));
+        const QStringList opened = korvane.openedFiles();
+        QCOMPARE(opened.size(), 1);
+        const QString report = reportchecks::layoutText(opened.first());
+        QVERIFY2(reportchecks::hasText(report, QStringLiteral("Link lost: TEST BENCH")), qPrintable(report));
+        QVERIFY2(!reportchecks::hasText(report, QStringLiteral("All steps completed")), qPrintable(report));
+
+        QVERIFY(usb.pullOut(kUsbBench, false));
+        QVERIFY2(hands.press(mainWindow, {"ctrl+q"}), qPrintable(korvane.report()));
+        QVERIFY2(korvane.waitForEnd(kEndMs), qPrintable(QStringLiteral("not ended %1 s after File > Exit: ")
+                                                             .arg(kEndMs / 1000) +
+                                                         korvane.report()));
+        QVERIFY2(korvane.endedWith(0), qPrintable(korvane.report()));
+        QCOMPARE(korvane.output().count("may still be driving"), 1);
         verifyDrivenThenAtRest(korvane);
         if (QTest::currentTestFailed())
             return;

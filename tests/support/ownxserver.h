@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
@@ -20,7 +21,8 @@ public:
 
     bool start()
     {
-        m_server.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"});
+        const QString screen = QStringLiteral("%1x%2x24").arg(screenSize().width()).arg(screenSize().height());
+        m_server.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", screen});
         QByteArray said;
         const QDeadlineTimer deadline(kStartMs);
         while (!said.contains('\n') && m_server.state() != QProcess::NotRunning && !deadline.hasExpired()) {
@@ -35,6 +37,9 @@ public:
         return true;
     }
     QString display() const { return m_display; }
+    // The size of its one screen, which a program's window lays itself out
+    // against.
+    static QSize screenSize() { return QSize(1280, 1024); }
     QString errorText() { return m_server.errorString() + QLatin1Char('\n') + m_server.readAllStandardError(); }
 
     // Ends the server: its clients' connections break.
