@@ -9,6 +9,7 @@
 // the same.
 
 #include "assemblychecks.h"
+#include "lostboards.h"
 #include "panels/panelchecks.h"
 
 #include "boards/cpfmboard.h"
@@ -37,6 +38,7 @@
 using namespace korvanetest;
 using namespace assembly;
 using namespace panelcheck;
+using namespace lostboards;
 
 namespace {
 
@@ -44,8 +46,6 @@ namespace {
 constexpr int kNoTicks = 600000;
 // The partners hear code 3 within the disconnect period (3000 ms at most).
 constexpr int kWaitMs = 20000;
-
-enum Board { Bench, Meter, Tester };
 
 std::unique_ptr<sim::SerialPeer> startLine(int board)
 {
@@ -111,14 +111,7 @@ struct SerialStand {
     // The two partner buttons, on the other panels, that show `board`.
     QList<QAbstractButton*> buttonsShowing(int board) const
     {
-        DevicePanel* bench = panels[Bench];
-        DevicePanel* meter = panels[Meter];
-        DevicePanel* tester = panels[Tester];
-        if (board == Bench)
-            return {meter->partnerButton2(), tester->partnerButton2()};
-        if (board == Meter)
-            return {bench->partnerButton2(), tester->partnerButton3()};
-        return {bench->partnerButton3(), meter->partnerButton3()};
+        return lostboards::buttonsShowing(panels, board);
     }
 
     StandFolder dir;
@@ -126,26 +119,6 @@ struct SerialStand {
     std::unique_ptr<MainWindow> window;
     std::array<DevicePanel*, 3> panels{};
 };
-
-bool showsOff(QAbstractButton* button)
-{
-    return !button->isChecked() && showsIcon(button, DevicePanel::powerOffIcon);
-}
-
-bool showsOn(QAbstractButton* button)
-{
-    return button->isChecked() && showsIcon(button, DevicePanel::powerOnIcon);
-}
-
-// The operator sets the board driving from its own panel: the bench's motor
-// started, the CP tester's LP1 at 1.25 A.
-void drive(DevicePanel* panel, int board)
-{
-    if (board == Bench)
-        panel->findChild<QToolButton*>("toolButton_Start")->click();
-    else
-        panel->findChild<QSlider*>("lp1_current_out")->setValue(125);
-}
 
 // The reflash command: it ends the program at once, each board given its
 // last request first.

@@ -10,6 +10,7 @@
 // it says so at once.
 
 #include "assemblychecks.h"
+#include "lostboards.h"
 #include "panels/panelchecks.h"
 #include "serialstand.h"
 #include "support/simstand.h"
@@ -32,6 +33,7 @@
 using namespace korvanetest;
 using namespace assembly;
 using namespace panelcheck;
+using namespace lostboards;
 
 namespace {
 
@@ -39,8 +41,6 @@ namespace {
 constexpr int kNoTicks = 600000;
 // The partners hear code 3 within the disconnect period (3000 ms at most).
 constexpr int kWaitMs = 20000;
-
-enum Board { Bench, Meter, Tester };
 
 const QString kNotReached = QStringLiteral("The last request did not reach %1: it may still be driving. "
                                            "Switch it off at the stand.");
@@ -80,11 +80,7 @@ struct UsbStand {
     // The two partner buttons, on the other panels, that show `board`.
     QList<QAbstractButton*> buttonsShowing(int board) const
     {
-        if (board == Bench)
-            return {panels[Meter]->partnerButton2(), panels[Tester]->partnerButton2()};
-        if (board == Meter)
-            return {panels[Bench]->partnerButton2(), panels[Tester]->partnerButton3()};
-        return {panels[Bench]->partnerButton3(), panels[Meter]->partnerButton3()};
+        return lostboards::buttonsShowing(panels, board);
     }
 
     // The request `board` received last.
@@ -100,26 +96,6 @@ struct UsbStand {
     std::unique_ptr<MainWindow> window;
     std::array<DevicePanel*, 3> panels{};
 };
-
-bool showsOff(QAbstractButton* button)
-{
-    return !button->isChecked() && showsIcon(button, DevicePanel::powerOffIcon);
-}
-
-bool showsOn(QAbstractButton* button)
-{
-    return button->isChecked() && showsIcon(button, DevicePanel::powerOnIcon);
-}
-
-// The operator sets the board driving from its own panel: the bench's motor
-// started, the CP tester's LP1 at 1.25 A.
-void drive(DevicePanel* panel, int board)
-{
-    if (board == Bench)
-        panel->findChild<QToolButton*>("toolButton_Start")->click();
-    else
-        panel->findChild<QSlider*>("lp1_current_out")->setValue(125);
-}
 
 bool atRest(int board, const QByteArray& request)
 {

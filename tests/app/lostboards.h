@@ -1,0 +1,51 @@
+#pragma once
+// What the tests of a board lost from the whole program share, on serial
+// lines and on USB alike: the three boards by index, the partner buttons
+// that show one of them, how the operator sets one driving, and how a
+// button shows its board's link.
+
+#include "panels/panelchecks.h"
+
+#include "link/devicepanel.h"
+
+#include <QAbstractButton>
+#include <QList>
+#include <QSlider>
+#include <QToolButton>
+#include <array>
+
+namespace lostboards {
+
+enum Board { Bench, Meter, Tester };
+
+// The two partner buttons, on the other panels, that show `board`.
+inline QList<QAbstractButton*> buttonsShowing(const std::array<DevicePanel*, 3>& panels, int board)
+{
+    if (board == Bench)
+        return {panels[Meter]->partnerButton2(), panels[Tester]->partnerButton2()};
+    if (board == Meter)
+        return {panels[Bench]->partnerButton2(), panels[Tester]->partnerButton3()};
+    return {panels[Bench]->partnerButton3(), panels[Meter]->partnerButton3()};
+}
+
+inline bool showsOff(QAbstractButton* button)
+{
+    return !button->isChecked() && panelcheck::showsIcon(button, DevicePanel::powerOffIcon);
+}
+
+inline bool showsOn(QAbstractButton* button)
+{
+    return button->isChecked() && panelcheck::showsIcon(button, DevicePanel::powerOnIcon);
+}
+
+// The operator sets the board driving from its own panel: the bench's motor
+// started, the CP tester's LP1 at 1.25 A.
+inline void drive(DevicePanel* panel, int board)
+{
+    if (board == Bench)
+        panel->findChild<QToolButton*>("toolButton_Start")->click();
+    else
+        panel->findChild<QSlider*>("lp1_current_out")->setValue(125);
+}
+
+} // namespace lostboards
