@@ -9,6 +9,8 @@
 #include "link/devicepanel.h"
 
 #include <QAbstractButton>
+#include <QMetaObject>
+#include <QTest>
 #include <QList>
 #include <QSlider>
 #include <QToolButton>
@@ -46,6 +48,20 @@ inline void drive(DevicePanel* panel, int board)
         panel->findChild<QToolButton*>("toolButton_Start")->click();
     else
         panel->findChild<QSlider*>("lp1_current_out")->setValue(125);
+}
+
+// One exchange of `panel`, as its timer would start it.
+inline bool tick(DevicePanel* panel)
+{
+    return QMetaObject::invokeMethod(panel, "RxTxHandler", Qt::DirectConnection);
+}
+
+// Ticks until the panel holds a reply: on a loaded machine one may come
+// after its read's 30 ms.
+inline bool tickUntilAnswered(DevicePanel* panel, int waitMs)
+{
+    panel->dataValid = false;
+    return QTest::qWaitFor([&] { return tick(panel) && panel->dataValid; }, waitMs);
 }
 
 } // namespace lostboards

@@ -95,18 +95,8 @@ struct SerialStand {
         return QFile::link(QString::fromStdString(lines[size_t(board)]->slavePath()), portName(board));
     }
 
-    bool tick(int board)
-    {
-        return QMetaObject::invokeMethod(panels[size_t(board)], "RxTxHandler", Qt::DirectConnection);
-    }
-    // Ticks until the panel holds a reply: on a loaded machine one may come
-    // after its read's 30 ms.
-    bool tickUntilAnswered(int board)
-    {
-        DevicePanel* panel = panels[size_t(board)];
-        panel->dataValid = false;
-        return QTest::qWaitFor([&] { return tick(board) && panel->dataValid; }, kWaitMs);
-    }
+    bool tick(int board) { return lostboards::tick(panels[size_t(board)]); }
+    bool tickUntilAnswered(int board) { return lostboards::tickUntilAnswered(panels[size_t(board)], kWaitMs); }
 
     // The two partner buttons, on the other panels, that show `board`.
     QList<QAbstractButton*> buttonsShowing(int board) const

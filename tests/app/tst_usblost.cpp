@@ -66,16 +66,8 @@ struct UsbStand {
 
     bool ready() const { return window != nullptr; }
 
-    bool tick(int board)
-    {
-        return QMetaObject::invokeMethod(panels[size_t(board)], "RxTxHandler", Qt::DirectConnection);
-    }
-    bool tickUntilAnswered(int board)
-    {
-        DevicePanel* panel = panels[size_t(board)];
-        panel->dataValid = false;
-        return QTest::qWaitFor([&] { return tick(board) && panel->dataValid; }, kWaitMs);
-    }
+    bool tick(int board) { return lostboards::tick(panels[size_t(board)]); }
+    bool tickUntilAnswered(int board) { return lostboards::tickUntilAnswered(panels[size_t(board)], kWaitMs); }
 
     // The two partner buttons, on the other panels, that show `board`.
     QList<QAbstractButton*> buttonsShowing(int board) const
