@@ -500,8 +500,9 @@ hid_device* hid_open_path(const char* path)
     if (!path)
         return nullptr;
     auto lock = lockStand();
+    // As with hid_open: a board off the bus has no device node at its path.
     for (auto& entry : stand().devices)
-        if (entry.second.plugged && entry.second.path == path)
+        if (onBus(entry.second) && entry.second.path == path)
             return openHandle(entry.second);
     return nullptr;
 }

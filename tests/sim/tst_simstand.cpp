@@ -332,7 +332,7 @@ private slots:
     }
 
     // A cable pulled out and plugged back in: while out the board is not
-    // listed and cannot be opened; back in, with its state, only a handle
+    // listed and cannot be opened, by its IDs or its path; back in, with its state, only a handle
     // opened anew reaches it, as hidraw gives it a new device node.
     void aCablePulledOutAndPluggedBackIn()
     {
@@ -349,6 +349,7 @@ private slots:
         QVERIFY(stand.pullOut(board, true));
         QVERIFY(hid.paths(0x1251, 0x5201).isEmpty());
         QVERIFY(!hid.open(0x1251, 0x5201, nullptr));
+        QVERIFY(!hid.openPath(stand.path(board).toLatin1().constData()));
         QCOMPARE(hid.exchange(before, "b", reply), -1);
         QVERIFY(stand.isPlugged(board));
 
