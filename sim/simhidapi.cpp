@@ -246,6 +246,7 @@ bool matches(const SimDevice& device, unsigned short vendorId, unsigned short pr
 void moveToNewPath(SimDevice& device)
 {
     device.path = "sim-hid-" + std::to_string(device.number) + "-" + std::to_string(++device.paths);
+    device.board->setInput("moved", 1);
 }
 
 hid_device* openHandle(SimDevice& device)

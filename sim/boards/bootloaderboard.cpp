@@ -145,6 +145,19 @@ bool BootloaderBoard::setInput(const std::string& name, double value)
         }
         return true;
     }
+    if (name == "ready_after_move") {
+        m_readyAfterMove = int(value);
+        return true;
+    }
+    // Told by the stand: the bus lists the board under a new path.
+    if (name == "moved") {
+        if (m_readyAfterMove) {
+            m_phase = Phase::Started;
+            m_readyQueriesSinceStart = 0;
+            m_readyAfter = *m_readyAfterMove;
+        }
+        return true;
+    }
     if (name == "restart_ms") {
         m_restartMs = int(value);
         return true;

@@ -15,7 +15,10 @@
 // bus for "restart_ms" milliseconds after the start command (0 by default):
 // meanwhile it is not listed and every transfer to it fails. Input
 // "in_bootloader" 1 has it in its bootloader already, as if started: it
-// answers the ready queries without a start command of its own.
+// answers the ready queries without a start command of its own. Input
+// "ready_after_move" n has it restart into its bootloader whenever the bus
+// lists it under a new path, then answer "not ready" to n ready queries
+// there (-1: never).
 //
 // It checks what it receives and counts each fault in "protocol_errors": a
 // report that is not 256 bytes or whose report ID is not 0, a non-zero byte
@@ -36,6 +39,7 @@
 
 #include <chrono>
 #include <map>
+#include <optional>
 
 namespace sim {
 
@@ -65,6 +69,7 @@ private:
     std::vector<double> m_reportTimes;
     Phase m_phase = Phase::Application;
     int m_readyAfter = 2;
+    std::optional<int> m_readyAfterMove;
     int m_restartMs = 0;
     std::chrono::steady_clock::time_point m_backOnBus{};
     int m_readyQueriesSinceStart = 0;

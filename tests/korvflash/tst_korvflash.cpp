@@ -32,6 +32,7 @@ namespace {
 
 constexpr quint16 kFmVendor = 0x1251;
 constexpr quint16 kFmProduct = 0x5201;
+constexpr int kNone = -2;   // an input left unset
 // The one serial number of firmware that gives every board the same.
 const QString kSharedSerial = QStringLiteral("KV-0001");
 
@@ -1214,14 +1215,30 @@ private slots:
     // A started board that answered ready and is met under a new path as
     // the erase is due (it restarted once more, and is back under another
     // node) answered nothing there yet: it is asked ready there first, and
-    // only then erased and given the image.
+    // only then erased and given the image. One that restarted into its
+    // bootloader and never answers ready there gets no erase: the wait
+    // gives up and names it under its new path.
+    void aBoardMetUnderANewPathAsTheEraseIsDueAnswersReadyFirst_data()
+    {
+        QTest::addColumn<int>("readyAfterMove");   // none: it stays ready
+        QTest::addColumn<int>("readyQueriesThere");
+        QTest::newRow("still ready there") << kNone << 1;
+        QTest::newRow("restarted, ready at the third query there") << 2 << 3;
+        QTest::newRow("restarted, never ready there") << -1 << -1;
+    }
     void aBoardMetUnderANewPathAsTheEraseIsDueAnswersReadyFirst()
     {
+        QFETCH(int, readyAfterMove);
+        QFETCH(int, readyQueriesThere);
         Bench bench;
         QVERIFY2(bench.stand.isValid(), qPrintable(bench.stand.errorString()));
+        if (readyQueriesThere < 0)
+            bench.readyWaitGivesUpAfter(300);
         const QByteArray image = patterned(1000);
         bench.dir.write("1.cpfm", image);
         const int board = bench.plugBootloader();   // ready at the third query
+        if (readyAfterMove != kNone)
+            QVERIFY(bench.stand.setInput(board, "ready_after_move", readyAfterMove));
         bench.chooseFlowMeter({board});
         const QString pathAtStart = bench.stand.path(board);
         // The start and three queries; the bus is listed again for the erase.
@@ -1229,9 +1246,15 @@ private slots:
 
         bench.form.Button8Click();
 
-        QCOMPARE(bench.boxes.texts(), QStringList{"reflash done"});
         QVERIFY(bench.stand.path(board) != pathAtStart);
-        QCOMPARE(commandsOf(bench.stand.reports(board)), wholeReflash(3 + 1, 8));
+        if (readyQueriesThere < 0) {
+            QCOMPARE(bench.boxes.texts(), QStringList{"device not ready: " + bench.stand.path(board)});
+            QCOMPARE(bench.value(board, "prepares"), 0.0);
+            QVERIFY(bench.w.idle());
+            return;
+        }
+        QCOMPARE(bench.boxes.texts(), QStringList{"reflash done"});
+        QCOMPARE(commandsOf(bench.stand.reports(board)), wholeReflash(3 + readyQueriesThere, 8));
         QCOMPARE(bench.value(board, "protocol_errors"), 0.0);
         QCOMPARE(bench.flash(board).left(image.size()), image);
     }
