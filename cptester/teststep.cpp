@@ -48,6 +48,18 @@ int stepTimeOf(const TestPlanStep& step)
     return 60;
 }
 
+// The board takes an LP current in whole hundredths of an ampere: a step
+// holds the figure it gets, so the screen, the check and the report give
+// that one. A current beyond the stand keeps the plan's figure, for the box
+// that refuses the step.
+double currentAsSent(double amps)
+{
+    const int hundredths = cutDecimal(amps, 2);
+    if (hundredths < 0 || hundredths > StandRange::currentMaxHundredths)
+        return amps;
+    return hundredths / 100.0;
+}
+
 // The fields as they stand, before the plan's own rules.
 TestStep fieldValues(const TestPlanStep& step, const TestPlanInfo& info)
 {
@@ -58,9 +70,9 @@ TestStep fieldValues(const TestPlanStep& step, const TestPlanInfo& info)
     values.stepTime = stepTimeOf(step);
     values.supplyVolts = wholeField(step, PlanField::supplyVoltage);
     values.lp1Pwm = isZeroStep(step) ? 1000 : wholeField(step, PlanField::lp1Frequency);
-    values.lp1Current = realField(step, PlanField::lp1Current);
+    values.lp1Current = currentAsSent(realField(step, PlanField::lp1Current));
     values.lp2Pwm = 1000;
-    values.lp2Current = realField(step, PlanField::lp2Current);
+    values.lp2Current = currentAsSent(realField(step, PlanField::lp2Current));
     const double flow1 = realField(step, PlanField::flow1Nominal);
     const double flow1Tolerance = realField(step, PlanField::flow1Tolerance);
     values.flow1Min = flow1 - flow1Tolerance;

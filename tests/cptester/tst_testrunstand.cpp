@@ -436,15 +436,20 @@ private slots:
     // bench's lowest, 5 degC, and the report gives that.
     void theBoardsGetWhatTheReportGives_data()
     {
-        QTest::addColumn<QString>("planned");
+        QTest::addColumn<QString>("planned");     // temperature
         QTest::addColumn<QString>("sent");
-        QTest::newRow("60 degC") << "60" << "60";
-        QTest::newRow("no temperature") << "0" << "5";
+        QTest::addColumn<QString>("lp1Planned");  // amperes
+        QTest::addColumn<QString>("lp1Sent");     // hundredths
+        QTest::newRow("60 degC") << "60" << "60" << "0.29" << "29";
+        QTest::newRow("no temperature") << "0" << "5" << "0.29" << "29";
+        QTest::newRow("LP1 current of three decimals") << "60" << "60" << "1.257" << "125";
     }
     void theBoardsGetWhatTheReportGives()
     {
         QFETCH(QString, planned);
         QFETCH(QString, sent);
+        QFETCH(QString, lp1Planned);
+        QFETCH(QString, lp1Sent);
         Desk desk;
         QVERIFY2(desk.isValid(), qPrintable(desk.stand->errorString()));
         CPTester& p = *desk.cp;
@@ -452,7 +457,7 @@ private slots:
         info[7] = QStringLiteral("1000");
         info[9] = QStringLiteral("1000");
         p.takePlan({customStep("edge", 1, 1,
-                               {{7, "8000"}, {115, planned}, {102, "65000"}, {104, "0.29"}, {15, "0.57"}})},
+                               {{7, "8000"}, {115, planned}, {102, "65000"}, {104, lp1Planned}, {15, "0.57"}})},
                    info);
         child<QCheckBox>(p, "checkBox_autotest")->setChecked(true);
         desk.answerThePrintQuestion(QMessageBox::Yes);
@@ -479,7 +484,7 @@ private slots:
         desk.click("pushButton_start_tp");
         desk.clock->runToEnd();
         QCOMPARE(measured, (QStringList{"8000", "8000", sent, sent, "1100", "1000", "1100", "1000", "65000", "65000",
-                                        "29", "57"}));
+                                        lp1Sent, "57"}));
         QVERIFY(!p.isRunOn());
 
         const QString pdf = desk.dir.filePath("testplan_result/testplan_result_11_02_2020_14_05_09.pdf");
@@ -487,7 +492,8 @@ private slots:
         const QString text = reportchecks::layoutText(pdf);
         for (const QString& words : {QStringLiteral("Swap pressuare, kPa: 1000"),
                                      QStringLiteral("Reverse pressuare, kPa: 1000"), QStringLiteral("Speed 8000 RPM"),
-                                     QStringLiteral("LP1 current 0.29"), QStringLiteral("LP2 current 0.57"),
+                                     QStringLiteral("LP1 current %1;").arg(lp1Sent.toInt() / 100.0),
+                                     QStringLiteral("LP2 current 0.57"),
                                      QStringLiteral("Temperature ") + sent})
             QVERIFY2(reportchecks::hasText(text, words), qPrintable(words + '\n' + text));
     }
