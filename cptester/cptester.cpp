@@ -739,10 +739,9 @@ void CPTester::showNoFlowReadings()
     for (QLabel* flow : {ui->fl1_flow_in, ui->fl2_flow_in, ui->fl1_middleflow_in, ui->fl2_middleflow_in})
         flow->setText(noReadingText);
     // A bar shows no flow and no verdict without a current one.
-    for (QProgressBar* bar : {ui->progressBar_flow1, ui->progressBar_flow2}) {
+    for (QProgressBar* bar : {ui->progressBar_flow1, ui->progressBar_flow2})
         bar->reset();
-        bar->setStyleSheet(runcheck::greyBarStyle(bar->objectName()));
-    }
+    greyFlowBars();
 }
 
 void CPTester::showNoBenchReadings()

@@ -18,6 +18,17 @@ constexpr StatePace kPaces[] = {
     {1000, 1},    // CheckHp
 };
 
+// The board's name as the run's boxes give it.
+QString boardName(TestRun::Board board)
+{
+    switch (board) {
+    case TestRun::Board::CpTester: return QStringLiteral("CP TESTER");
+    case TestRun::Board::TestBench: return QStringLiteral("TEST BENCH");
+    case TestRun::Board::FlowMeter: break;
+    }
+    return QStringLiteral("FLOW METER");
+}
+
 } // namespace
 
 StatePace TestRun::paceOf(int state)
@@ -179,15 +190,7 @@ std::optional<QString> TestRun::linkCheck(int language, qint64 nowMs, int linkCh
     const std::optional<Board> lost = lostBoard(nowMs, linkCheckPeriodMs);
     if (!lost)
         return std::nullopt;
-    switch (*lost) {
-    case Board::CpTester:
-        return runcheck::linkLostError(language, QStringLiteral("CP TESTER"));
-    case Board::TestBench:
-        return runcheck::linkLostError(language, QStringLiteral("TEST BENCH"));
-    case Board::FlowMeter:
-        break;
-    }
-    return runcheck::linkLostError(language, QStringLiteral("FLOW METER"));
+    return runcheck::linkLostError(language, boardName(*lost));
 }
 
 void TestRun::beginStepResults()

@@ -300,12 +300,6 @@ RunResults::RunResults() : m_steps(kLeastResultSteps)
 {
 }
 
-void RunResults::fitPlan(int stepCount)
-{
-    if (stepCount > m_steps.size())
-        m_steps.resize(stepCount);
-}
-
 void RunResults::startOver(int stepCount)
 {
     m_steps = QVector<StepResult>(std::max(kLeastResultSteps, stepCount));

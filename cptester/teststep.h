@@ -135,7 +135,7 @@ void sortSteps(TestPlanSteps& steps);
 
 // What one step measured. A step the run did not measure has no readings.
 struct StepResult {
-    bool measured = false;      // the step's measuring began in this run
+    bool measured = false;      // this run kept a reading of the step
     double flow1Result = 0;     // last flow 1 read while measuring
     double flow2Result = 0;
     double hpResult = 0;        // last rail pressure, bar
@@ -152,8 +152,6 @@ class RunResults {
 public:
     RunResults();
 
-    // Makes room for a plan of `stepCount` steps; results held are kept.
-    void fitPlan(int stepCount);
     // Room for a plan of `stepCount` steps, none of them measured.
     void startOver(int stepCount);
     int size() const { return m_steps.size(); }
@@ -164,7 +162,7 @@ public:
     StepResult* entry(int index);
     // Forgets step `index`'s results as its run begins.
     void clear(int index);
-    // Step `index`'s measuring begins: what it reads from here is measured.
+    // This run kept a reading of step `index`: the step was measured.
     void markMeasured(int index);
 
 private:

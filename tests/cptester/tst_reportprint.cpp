@@ -250,7 +250,7 @@ private slots:
         AppFolder app;
         ReportData data = request();
         data.steps = runfixtures::plan(12);
-        data.results.fitPlan(12);
+        data.results.startOver(12);
         ReportOutcome outcome;
         {
             const FileSizeLimit full(4096);

@@ -29,7 +29,7 @@ ReportData reportOf(int steps, bool withCurve = false)
     data.resultText = QStringLiteral("All steps completed");
     data.steps = runfixtures::plan(steps);
     data.info = runfixtures::info();
-    data.results.fitPlan(steps);
+    data.results.startOver(steps);
     data.dateTime = QDateTime(QDate(2020, 2, 11), QTime(14, 5, 9));
     if (withCurve) {
         data.printGraph = true;
@@ -475,7 +475,7 @@ private slots:
         ReportData data = reportOf(0, true);
         data.steps = runfixtures::plan(150);
         if (fitted) {
-            data.results.fitPlan(150);
+            data.results.startOver(150);
             measuredEntry(data, 149)->hpResult = 4242;
             measuredEntry(data, 120)->flow1Result = 10.5;
             data.results.entry(120)->flow1Checked = true;

@@ -374,23 +374,32 @@ private slots:
         QVERIFY(!results.entry(100));
         QVERIFY(!results.entry(-1));
         results.entry(7)->flow1Result = 9.5;
+        results.markMeasured(7);
 
-        results.fitPlan(150);
+        // A new plan or run starts with room for every step and nothing
+        // measured.
+        results.startOver(150);
         QCOMPARE(results.size(), 150);
-        QCOMPARE(results.at(7).flow1Result, 9.5);
+        QCOMPARE(results.at(7).flow1Result, 0.0);
+        QVERIFY(!results.at(7).measured);
         results.entry(149)->hpResult = 1600;
         results.entry(149)->flow2Checked = true;
+        results.markMeasured(149);
+        QVERIFY(results.at(149).measured);
         QVERIFY(!results.entry(150));
         results.clear(150);
+        results.markMeasured(150);
         QCOMPARE(results.at(150).hpResult, 0.0);
+        QVERIFY(!results.at(150).measured);
         QCOMPARE(results.at(149).hpResult, 1600.0);
-
-        results.fitPlan(20);
-        QCOMPARE(results.size(), 150);
         results.clear(149);
         QCOMPARE(results.at(149).hpResult, 0.0);
         QVERIFY(!results.at(149).flow2Checked);
-        QCOMPARE(results.at(7).flow1Result, 9.5);
+        QVERIFY(!results.at(149).measured);
+
+        // Never less room than the hundred steps the panel always had.
+        results.startOver(20);
+        QCOMPARE(results.size(), 100);
     }
 };
 
