@@ -566,8 +566,9 @@ private slots:
         bench.takeOutputsOff();
 
         if (serial) {
-            // Held back this long, a reply comes after the read's window
-            // has closed, however loaded the machine.
+            // Held back this long from the request, a reply (or its rest)
+            // comes after the read's window has closed, unless the machine
+            // kept the program from reading for longer than that.
             rig.peer->setHoldMs(2 * UartProt::replyWindowMs);
             if (fault == "late")
                 rig.peer->setReply(sim::SerialPeer::Reply::Late);
@@ -588,9 +589,10 @@ private slots:
         const qint64 took = clock.elapsed();
 
         const QList<QByteArray> requests = rig.requests();
-        // Sent again after the first went unanswered (a late reply may still
-        // be taken as the answer to the first)...
-        const int leastSent = fault == "late" ? 1 : 2;
+        // Sent again after the first went unanswered. A reply held back may
+        // still be taken as the answer to the first: read after its read
+        // window, or, on a loaded machine, whole within it...
+        const int leastSent = fault == "late" || fault == "split" ? 1 : 2;
         QVERIFY2(requests.size() >= before + leastSent, qPrintable(QString::number(requests.size() - before)));
         // ...every time at rest...
         for (int i = before; i < requests.size(); ++i) {
