@@ -46,6 +46,10 @@ public:
     // and its open handles fail, though it stays plugged.
     virtual bool onBus() const { return true; }
 
+    // The bus lists the board under a new path from now on (hidraw gave it
+    // a new node, as after a restart).
+    virtual void movedToNewPath() {}
+
     // Length of the status inside the last report answerReport gave (0 when
     // the board speaks a layout of its own): where faults find the CRC-8.
     size_t lastStatusSize() const { return m_lastStatusSize; }

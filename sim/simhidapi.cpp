@@ -52,7 +52,8 @@ struct SimDevice {
     int paths = 1;               // how many paths it has been listed under
     std::string serial;          // its USB serial number; empty: none
     int listOrder = 0;           // enumerations list the lowest first
-    bool away = false;           // off the bus for a moment, still plugged
+    bool away = false;           // unlisted for a moment, its node kept
+    bool pulledOut = false;      // cable out: off the bus, its node gone
     int plugging = 0;            // counts its cables pulled out: a handle of
                                  // an earlier plugging is dead for good
     std::unique_ptr<sim::Board> board;
@@ -86,8 +87,7 @@ struct Stand {
     bool configured = false;
     // A stand driven from another process (the line "remote" in
     // simstand.conf): the commands it appends to one file, and every report
-    // the boards receive written to another.
-    bool remote = false;
+    // the boards receive written to another. Empty: not driven that way.
     std::string commandsPath;
     std::streamoff commandsRead = 0;
     std::ofstream journal;
@@ -112,7 +112,7 @@ SimDevice* findDevice(int number)
 
 bool onBus(const SimDevice& device)
 {
-    return device.plugged && !device.away && device.board->onBus();
+    return device.plugged && !device.away && !device.pulledOut && device.board->onBus();
 }
 
 SimDevice* pluggedDevice(int number)
@@ -181,7 +181,6 @@ void configureLocked()
         std::string link, kind, vendor, product;
         if (words >> link && link == "remote") {
             const std::string folder = libraryFolder();
-            stand().remote = true;
             stand().commandsPath = folder + "/simstand.commands";
             stand().journal.open(folder + "/simstand.journal", std::ios::app);
             continue;
@@ -209,7 +208,7 @@ void applyCommandLocked(const std::string& line);
 void applyRemoteCommandsLocked()
 {
     Stand& s = stand();
-    if (!s.remote)
+    if (s.commandsPath.empty())
         return;
     std::ifstream file(s.commandsPath, std::ios::binary);
     if (!file || !file.seekg(s.commandsRead))
@@ -246,7 +245,7 @@ bool matches(const SimDevice& device, unsigned short vendorId, unsigned short pr
 void moveToNewPath(SimDevice& device)
 {
     device.path = "sim-hid-" + std::to_string(device.number) + "-" + std::to_string(++device.paths);
-    device.board->setInput("moved", 1);
+    device.board->movedToNewPath();
 }
 
 hid_device* openHandle(SimDevice& device)
@@ -360,10 +359,36 @@ int pullOutLocked(int number, bool out)
     SimDevice* found = findDevice(number);
     if (!found)
         return -1;
-    if (out && !found->away)
+    if (out && !found->pulledOut)
         ++found->plugging;
-    found->away = out;
+    found->pulledOut = out;
     return 0;
+}
+
+// Unlisted for a moment (true) or listed again: its node and the handles
+// opened on it stay, unlike a cable pulled out.
+int awayLocked(int number, bool away)
+{
+    SimDevice* found = findDevice(number);
+    if (!found)
+        return -1;
+    found->away = away;
+    return 0;
+}
+
+int unplugLocked(int number)
+{
+    SimDevice* found = findDevice(number);
+    if (!found)
+        return -1;
+    found->plugged = false;
+    return 0;
+}
+
+int setInputLocked(int number, const std::string& name, double value)
+{
+    SimDevice* found = findDevice(number);
+    return found && found->board->setInput(name, value) ? 0 : -1;
 }
 
 int setFaultLocked(int number, int fault, int times)
@@ -392,11 +417,10 @@ void applyCommandLocked(const std::string& line)
             return;
         if (command == "pull_out")
             pullOutLocked(number, on != 0);
-        else if (SimDevice* found = findDevice(number))
-            found->away = on != 0;
+        else
+            awayLocked(number, on != 0);
     } else if (command == "unplug") {
-        if (SimDevice* found = findDevice(number))
-            found->plugged = false;
+        unplugLocked(number);
     } else if (command == "fault") {
         int fault = 0;
         int times = 0;
@@ -405,9 +429,8 @@ void applyCommandLocked(const std::string& line)
     } else if (command == "input") {
         std::string name;
         double value = 0;
-        SimDevice* found = findDevice(number);
-        if (found && words >> name >> value)
-            found->board->setInput(name, value);
+        if (words >> name >> value)
+            setInputLocked(number, name, value);
     }
 }
 
@@ -588,11 +611,7 @@ int simstand_plug(unsigned short vendor_id, unsigned short product_id, const cha
 int simstand_unplug(int device)
 {
     auto lock = lockStand();
-    SimDevice* found = findDevice(device);
-    if (!found)
-        return -1;
-    found->plugged = false;
-    return 0;
+    return unplugLocked(device);
 }
 
 int simstand_unplug_ids(unsigned short vendor_id, unsigned short product_id)
@@ -680,11 +699,7 @@ int simstand_list_first(int device)
 int simstand_away(int device, int away)
 {
     auto lock = lockStand();
-    SimDevice* found = findDevice(device);
-    if (!found)
-        return -1;
-    found->away = away != 0;
-    return 0;
+    return awayLocked(device, away != 0);
 }
 
 int simstand_pull_out(int device, int out)
@@ -803,8 +818,7 @@ int simstand_nonblocking(int device)
 int simstand_set_input(int device, const char* name, double value)
 {
     auto lock = lockStand();
-    SimDevice* found = findDevice(device);
-    return found && name && found->board->setInput(name, value) ? 0 : -1;
+    return name ? setInputLocked(device, name, value) : -1;
 }
 
 int simstand_value(int device, const char* name, double* value)

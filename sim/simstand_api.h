@@ -80,15 +80,18 @@ int simstand_set_serial(int device, const char* serial);
  * Boards are listed in the order they were plugged otherwise. 0, or -1. */
 int simstand_list_first(int device);
 
-/* Takes the board off the bus (1) or puts it back (0), as a board that
- * restarts or loses its cable for a moment: while away it is not listed,
- * hid_open does not find it and every transfer to it fails, though it
- * stays plugged and keeps its state. It comes back under its path unless
- * simstand_new_path moved it meanwhile. 0, or -1. */
+/* Takes the board off the bus (1) or puts it back (0): a moment in which
+ * the bus does not list the board while its device node stays. Meanwhile
+ * hid_open does not find it and every transfer to it fails, though it stays
+ * plugged and keeps its state; back, it is under its path (unless
+ * simstand_new_path moved it) and the handles opened before reach it again.
+ * A lost cable or a restart gives the board a new node: simstand_pull_out.
+ * Away and pulled out are apart: the board is back only when neither holds.
+ * 0, or -1. */
 int simstand_away(int device, int away);
 
 /* The board's cable pulled out (1) or plugged back in (0): while out it is
- * off the bus as with simstand_away; back in, it is listed under its path
+ * off the bus, as with simstand_away, but its node is gone; back in, it is listed under its path
  * with its state (a board powered from the stand), and every handle opened
  * before it went out stays dead for good, as hidraw gives a board that comes
  * back a new device node: only a handle opened anew reaches it. 0, or -1. */

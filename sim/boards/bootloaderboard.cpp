@@ -45,12 +45,14 @@ Bytes BootloaderBoard::answerReport(const Bytes& report)
         ++m_starts;
         m_phase = Phase::Started;
         m_readyQueriesSinceStart = 0;
+        m_restartedByMove = false;
         m_backOnBus = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_restartMs);
     } else if (command == 0x06) {
         ++m_readyQueries;
         if (m_phase == Phase::Application || m_phase == Phase::Finished)
             ++m_protocolErrors;
-        if (m_phase == Phase::Started && m_readyAfter >= 0 && m_readyQueriesSinceStart++ >= m_readyAfter)
+        const int readyAfter = m_restartedByMove ? *m_readyAfterMove : m_readyAfter;
+        if (m_phase == Phase::Started && readyAfter >= 0 && m_readyQueriesSinceStart++ >= readyAfter)
             m_phase = Phase::Ready;
         if (m_phase == Phase::Ready)
             std::copy(std::begin(korvflash::kReadinessAnswer), std::end(korvflash::kReadinessAnswer),
@@ -89,6 +91,15 @@ void BootloaderBoard::checkLayout(const Bytes& report)
     const size_t firstUnused = block ? kDataOffset + kChunk : 3;
     if (std::any_of(report.begin() + long(firstUnused), report.end() - 1, [](uint8_t b) { return b != 0; }))
         ++m_protocolErrors;
+}
+
+void BootloaderBoard::movedToNewPath()
+{
+    if (!m_readyAfterMove)
+        return;
+    m_phase = Phase::Started;
+    m_readyQueriesSinceStart = 0;
+    m_restartedByMove = true;
 }
 
 bool BootloaderBoard::onBus() const
@@ -142,20 +153,12 @@ bool BootloaderBoard::setInput(const std::string& name, double value)
         if (value != 0) {
             m_phase = Phase::Started;
             m_readyQueriesSinceStart = 0;
+            m_restartedByMove = false;
         }
         return true;
     }
     if (name == "ready_after_move") {
         m_readyAfterMove = int(value);
-        return true;
-    }
-    // Told by the stand: the bus lists the board under a new path.
-    if (name == "moved") {
-        if (m_readyAfterMove) {
-            m_phase = Phase::Started;
-            m_readyQueriesSinceStart = 0;
-            m_readyAfter = *m_readyAfterMove;
-        }
         return true;
     }
     if (name == "restart_ms") {

@@ -18,7 +18,7 @@
 // answers the ready queries without a start command of its own. Input
 // "ready_after_move" n has it restart into its bootloader whenever the bus
 // lists it under a new path, then answer "not ready" to n ready queries
-// there (-1: never).
+// there (-1: never); a start command after that counts "ready_after" again.
 //
 // It checks what it receives and counts each fault in "protocol_errors": a
 // report that is not 256 bytes or whose report ID is not 0, a non-zero byte
@@ -52,6 +52,7 @@ public:
     bool setInput(const std::string& name, double value) override;
     bool value(const std::string& name, double& out) const override;
     bool onBus() const override;
+    void movedToNewPath() override;
 
     // The flash as the blocks have written it: each block's bytes at its
     // place in its page, up to the end of the last block.
@@ -70,6 +71,7 @@ private:
     Phase m_phase = Phase::Application;
     int m_readyAfter = 2;
     std::optional<int> m_readyAfterMove;
+    bool m_restartedByMove = false;   // counts m_readyAfterMove till the next start
     int m_restartMs = 0;
     std::chrono::steady_clock::time_point m_backOnBus{};
     int m_readyQueriesSinceStart = 0;

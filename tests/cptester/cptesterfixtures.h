@@ -26,6 +26,12 @@ inline void putWord(QByteArray& block, int at, int value)
     block[at + 1] = char((value >> 8) & 0xFF);
 }
 
+// The 16-bit field at `at`, low byte first, as putWord lays it.
+inline int wordAt(const QByteArray& block, int at)
+{
+    return int(quint8(block[at])) | int(quint8(block[at + 1])) << 8;
+}
+
 // A value of its own at every field, each word with both bytes non-zero so
 // a swapped or shifted read shows.
 inline QByteArray handMadeStatus(int acknowledgement = 0x0201)

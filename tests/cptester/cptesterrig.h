@@ -157,17 +157,34 @@ struct Rig {
 
     // Whole ticks until one is answered. On a loaded machine a serial reply
     // may miss its tick's read window; the program then simply tries again
-    // at the next tick, and so does this, for a few seconds at most.
+    // at the next tick, and so does this, for a few seconds at most. A
+    // missed reply still comes, late: on serial this then waits until the
+    // peer has answered every poll and drops what is left unread, so the
+    // next tick reads only its own reply.
     bool tickUntilAnswered()
     {
         const uint32_t answeredBefore = panel->lastAnswerPoll();
+        const int peerAnsweredBefore = serial() ? peer->answered() : 0;
+        int ticks = 0;
         const QDeadlineTimer deadline(kWaitMs);
         while (!deadline.hasExpired()) {
             panel->RxTxHandler();
+            ++ticks;
             if (panel->lastAnswerPoll() != answeredBefore)
-                return true;
+                return !serial() || dropLateReplies(peerAnsweredBefore + ticks);
         }
         return false;
+    }
+
+private:
+    // Waits until the peer has answered `polls` polls in all and holds back
+    // nothing more, then drops whatever of their replies the port still has.
+    bool dropLateReplies(int polls)
+    {
+        if (!QTest::qWaitFor([&] { return peer->answered() >= polls && !peer->holding(); }, kWaitMs))
+            return false;
+        panel->connection()->discardUnreadReplies();
+        return true;
     }
 };
 

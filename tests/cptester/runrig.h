@@ -111,6 +111,12 @@ inline void putLong(QByteArray& block, int at, int value)
     cptestertest::putWord(block, at + 2, (value >> 16) & 0xFFFF);
 }
 
+// The 32-bit field at `at`, low word first, as putLong lays it.
+inline int longAt(const QByteArray& block, int at)
+{
+    return int(quint32(cptestertest::wordAt(block, at)) | quint32(cptestertest::wordAt(block, at + 2)) << 16);
+}
+
 // The 54 bytes of the request: HP set point at 0, HP PWM at 2 (32 bits),
 // LP1 PWM at 6 (32 bits), duty 10, current 12, mode 14, LP2 PWM at 16
 // (32 bits), duty 20, current 22, mode 24, flags 26, calibration write 28,
@@ -141,6 +147,25 @@ inline TestPlanStep customStep(const QString& name, int number, int seconds,
                                 runfixtures::Fields{{114, QStringLiteral("embeddded")},
                                                     {116, QString::number(seconds)}}
                                     + more);
+}
+
+// The titles of the message boxes shown so far, in order.
+inline QStringList titles()
+{
+    QStringList out;
+    for (const korvanetest::ShownBox& box : korvanetest::boxes().shown)
+        out << box.request.title;
+    return out;
+}
+
+// The texts of the boxes shown so far under `title`, in order.
+inline QStringList textsOf(const QString& title)
+{
+    QStringList out;
+    for (const korvanetest::ShownBox& box : korvanetest::boxes().shown)
+        if (box.request.title == title)
+            out << box.request.text;
+    return out;
 }
 
 } // namespace runrig

@@ -512,9 +512,9 @@ private slots:
         QCOMPARE(int(record->lp1Pwm), recordPwm < 0 ? 777 : recordPwm);
 
         const QByteArray sent = d.sent();
-        QCOMPARE(sent.mid(6, 4), QByteArray(4, '\0'));   // LP1 PWM: not the pick's
-        QCOMPARE(int(quint8(sent[10])) | int(quint8(sent[11])) << 8, duty);
-        QCOMPARE(int(quint8(sent[12])) | int(quint8(sent[13])) << 8, current);
+        QCOMPARE(runrig::longAt(sent, 6), 0);   // LP1 PWM: not the pick's
+        QCOMPARE(wordAt(sent, 10), duty);
+        QCOMPARE(wordAt(sent, 12), current);
         QCOMPARE(int(sent[14]), modeBefore);
     }
 
@@ -704,7 +704,7 @@ private slots:
         QCOMPARE(refreshes, 501);
         int highest = 0;
         for (const QByteArray& request : d.rig.requests())
-            highest = std::max(highest, int(quint8(request[20])) | int(quint8(request[21])) << 8);
+            highest = std::max(highest, wordAt(request, 20));
         QCOMPARE(highest, 100);
         QVERIFY(d.widget<QPushButton>("pushButton_check_lp2")->isChecked());
         QVERIFY(!d.plot(2)->isHidden());

@@ -107,23 +107,6 @@ private:
     }
 };
 
-QStringList titles()
-{
-    QStringList out;
-    for (const ShownBox& box : boxes().shown)
-        out << box.request.title;
-    return out;
-}
-
-QStringList textsOf(const QString& title)
-{
-    QStringList out;
-    for (const ShownBox& box : boxes().shown)
-        if (box.request.title == title)
-            out << box.request.text;
-    return out;
-}
-
 // Errors are answered `errorAnswer`, the report's question No; every other
 // box gets its default (Ok).
 void answerBoxes(int errorAnswer = QMessageBox::Cancel)
@@ -857,8 +840,7 @@ private slots:
         for (const QList<QVariant>& speed : speeds)
             QVERIFY2(speed.at(0).toInt() == 0 || speed.at(0).toInt() == 1500, qPrintable(speed.at(0).toString()));
         for (const QByteArray& request : s.rig.requests()) {
-            const quint32 lp1Pwm = quint32(quint8(request[6])) | quint32(quint8(request[7])) << 8
-                | quint32(quint8(request[8])) << 16 | quint32(quint8(request[9])) << 24;
+            const int lp1Pwm = longAt(request, 6);
             QVERIFY2(lp1Pwm == 0 || lp1Pwm == 1000, qPrintable(QString::number(lp1Pwm)));
         }
         // The frequency box shows the frequency the board has: the good

@@ -537,10 +537,7 @@ private slots:
         desk.clock->runToEnd();
         desk.pass(100);
 
-        QStringList errors;
-        for (const ShownBox& box : boxes().shown)
-            if (box.request.title == QLatin1String("Error"))
-                errors << box.request.text;
+        const QStringList errors = textsOf(QStringLiteral("Error"));
         const SetPointBeyondStand refused{SetPoint(setPoint), planAndStand.at(0), planAndStand.at(1),
                                           planAndStand.at(2)};
         QCOMPARE(errors, QStringList{RunTexts::beyondStandStep(p.languageCode(), 1, "odd", refused)});
@@ -847,10 +844,7 @@ private slots:
 
         QVERIFY(desk.clock->next());
         QVERIFY(!p.isRunOn());
-        QStringList errors;
-        for (const ShownBox& box : boxes().shown)
-            if (box.request.title == QLatin1String("Error"))
-                errors << box.request.text;
+        const QStringList errors = textsOf(QStringLiteral("Error"));
         QCOMPARE(errors, QStringList{desk.pick(RunTexts::linkLostPrefix) + "TEST BENCH"});
         QVERIFY(std::none_of(boxes().shown.begin(), boxes().shown.end(), [&](const ShownBox& box) {
             return box.request.text == desk.pick(RunTexts::allStepsText);
@@ -911,10 +905,7 @@ private slots:
         QVERIFY(desk.clock->next());
         QVERIFY(!p.isRunOn());
         const QString error = desk.pick(RunTexts::linkLostPrefix) + QStringLiteral("CP TESTER");
-        QStringList errors;
-        for (const ShownBox& box : boxes().shown)
-            if (box.request.title == QLatin1String("Error"))
-                errors << box.request.text;
+        const QStringList errors = textsOf(QStringLiteral("Error"));
         QCOMPARE(errors, QStringList{error});
         QCOMPARE(p.testRun().results.at(0).hpResult, 0.0);
         const QString pdf = desk.dir.filePath("testplan_result/testplan_result_11_02_2020_14_05_09.pdf");
@@ -951,10 +942,7 @@ private slots:
 
         QVERIFY(desk.clock->next());
         QVERIFY(!p.isRunOn());
-        QStringList errors;
-        for (const ShownBox& box : boxes().shown)
-            if (box.request.title == QLatin1String("Error"))
-                errors << box.request.text;
+        const QStringList errors = textsOf(QStringLiteral("Error"));
         QCOMPARE(errors, QStringList{desk.pick(RunTexts::linkLostPrefix) + "FLOW METER"});
         QCOMPARE(p.testRun().results.at(0).flow1Result, 10.8);
     }
@@ -996,10 +984,7 @@ private slots:
         QVERIFY(desk.cp->testRun().stepReadsFlows());
         desk.clock->runToEnd();
         QVERIFY(!desk.cp->isRunOn());
-        QStringList errors;
-        for (const ShownBox& box : boxes().shown)
-            if (box.request.title == QLatin1String("Error"))
-                errors << box.request.text;
+        const QStringList errors = textsOf(QStringLiteral("Error"));
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
         // The run went through to its report's question.
         const QString question = desk.pick(RunTexts::printQuestion);
@@ -1043,10 +1028,7 @@ private slots:
         // Not before the board had been quiet for a whole period.
         QVERIFY(silence.elapsed() > sharedDeviceConfig().connectCheckTimeout);
 
-        QStringList errors;
-        for (const ShownBox& box : boxes().shown)
-            if (box.request.title == QLatin1String("Error"))
-                errors << box.request.text;
+        const QStringList errors = textsOf(QStringLiteral("Error"));
         QCOMPARE(errors, QStringList{error});
         QCOMPARE(p.testRun().results.at(0).flow1Result, before.flow1Result);
         desk.pass(100);

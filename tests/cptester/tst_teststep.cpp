@@ -281,9 +281,16 @@ private slots:
         QTest::addColumn<int>("places");
         QTest::addColumn<int>("cut");
         QTest::newRow("1.257 A to hundredths") << 1.257 << 2 << 125;
-        QTest::newRow("2.675, below its binary neighbour's half") << 2.675 << 2 << 267;
+        QTest::newRow("half a hundredth cut, not rounded") << 2.675 << 2 << 267;
         QTest::newRow("a duty to whole percent") << 35.7 << 0 << 35;
-        QTest::newRow("thousandths") << 1.2575 << 3 << 1257;
+        QTest::newRow("half a thousandth cut, not rounded") << 1.2575 << 3 << 1257;
+        // Figures whose binary product with the power of ten falls just
+        // below the whole number they are (0.29 * 100 = 28.999...).
+        QTest::newRow("0.29, its binary product below 29") << 0.29 << 2 << 29;
+        QTest::newRow("0.57, its binary product below 57") << 0.57 << 2 << 57;
+        QTest::newRow("1.13, its binary product below 113") << 1.13 << 2 << 113;
+        QTest::newRow("-0.29, its binary product above -29") << -0.29 << 2 << -29;
+        QTest::newRow("1.001, its binary product below 1001") << 1.001 << 3 << 1001;
         QTest::newRow("a whole number") << 3.0 << 2 << 300;
         QTest::newRow("below the last place") << 0.004 << 2 << 0;
         QTest::newRow("far below it") << 1e-300 << 2 << 0;

@@ -12,6 +12,8 @@
 
 #include <QFile>
 
+#include <optional>
+
 using korvanetest::RemoteStand;
 using korvanetest::SimStand;
 using korvanetest::TempAppDir;
@@ -247,6 +249,36 @@ private slots:
         hid.close(device);
     }
 
+    // A board that restarts into its bootloader when it moves to a new path
+    // counts "ready_after_move" for that restart only: the next start
+    // command counts "ready_after" again.
+    void aRestartByAMoveCountsItsOwnReadyQueries()
+    {
+        TempAppDir dir;
+        SimStand stand(dir);
+        Hid hid(dir.path());
+        const int board = stand.plug(0x1251, 0x5201, "bootloader");
+        QVERIFY(stand.setInput(board, "ready_after", 2));
+        QVERIFY(stand.setInput(board, "ready_after_move", 0));
+        QVERIFY(stand.newPath(board));
+        hid_device* device = hid.openPath(stand.path(board).toLatin1().constData());
+        QVERIFY(device);
+        const auto readyAnswers = [&](int queries) {
+            QString answers;
+            QByteArray reply;
+            for (int i = 0; i < queries; ++i)
+                answers += hid.exchange(device, QByteArray::fromHex("0600"), reply) == 256 && reply.mid(4, 3) == "RDY"
+                    ? 'y' : 'n';
+            return answers;
+        };
+        QCOMPARE(readyAnswers(1), QString("y"));
+        QByteArray reply;
+        QCOMPARE(hid.exchange(device, QByteArray::fromHex("ff04"), reply), 256);
+        QCOMPARE(readyAnswers(3), QString("nny"));
+        QCOMPARE(stand.value(board, "protocol_errors").value_or(-1), 0.0);
+        hid.close(device);
+    }
+
     // A board that is in its bootloader already answers ready without a
     // start command of its own.
     void aBootloaderAlreadyStarted()
@@ -366,6 +398,77 @@ private slots:
         hid.close(after);
     }
 
+    // A board away for a moment and one whose cable is pulled out are two
+    // things: either keeps it off the bus until both are undone, and a cable
+    // pulled out at any time kills the handles opened before, also when the
+    // board was away then. The same steps through a remote stand's commands.
+    void awayAndAPulledOutCableAreApart_data()
+    {
+        QTest::addColumn<bool>("remote");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("listedAfterEach");
+        QTest::addColumn<bool>("oldHandleLives");
+        const struct {
+            const char* name;
+            QStringList steps;
+            const char* listed;
+            bool lives;
+        } rows[] = {
+            {"away, pulled out, back from away, plugged in", {"away 1", "pull_out 1", "away 0", "pull_out 0"}, "nnny", false},
+            {"away, pulled out, plugged in, back from away", {"away 1", "pull_out 1", "pull_out 0", "away 0"}, "nnny", false},
+            {"pulled out, away, back from away, plugged in", {"pull_out 1", "away 1", "away 0", "pull_out 0"}, "nnny", false},
+            {"away and back", {"away 1", "away 0"}, "ny", true},
+        };
+        for (bool remote : {false, true})
+            for (const auto& row : rows)
+                QTest::addRow("%s%s", remote ? "remote: " : "", row.name)
+                    << remote << row.steps << QString(row.listed) << row.lives;
+    }
+
+    void awayAndAPulledOutCableAreApart()
+    {
+        QFETCH(bool, remote);
+        QFETCH(QStringList, steps);
+        QFETCH(QString, listedAfterEach);
+        QFETCH(bool, oldHandleLives);
+        TempAppDir dir;
+        std::optional<SimStand> local;
+        const RemoteStand remoteStand(dir.path());
+        int board = 1;
+        if (remote) {
+            QVERIFY(remoteStand.install("usb echo 1251 5201\n"));
+        } else {
+            local.emplace(dir);
+            board = local->plug(0x1251, 0x5201, "echo");
+        }
+        Hid hid(dir.path());
+        QVERIFY(hid.ok());
+        hid_device* before = hid.open(0x1251, 0x5201, nullptr);
+        QVERIFY(before);
+        QByteArray reply;
+        QCOMPARE(hid.exchange(before, "a", reply), 256);
+
+        for (int i = 0; i < steps.size(); ++i) {
+            const QStringList words = steps.at(i).split(' ');
+            const bool on = words.at(1) == "1";
+            if (remote)
+                QVERIFY(remoteStand.command(words.at(0).toLatin1() + ' ' + QByteArray::number(board) + ' '
+                                            + words.at(1).toLatin1()));
+            else if (words.at(0) == "away")
+                QVERIFY(local->setAway(board, on));
+            else
+                QVERIFY(local->pullOut(board, on));
+            const bool listed = listedAfterEach.at(i) == 'y';
+            QCOMPARE(hid.paths(0x1251, 0x5201).size(), listed ? 1 : 0);
+        }
+        QCOMPARE(hid.exchange(before, "b", reply), oldHandleLives ? 256 : -1);
+        hid_device* after = hid.open(0x1251, 0x5201, nullptr);
+        QVERIFY(after);
+        QCOMPARE(hid.exchange(after, "c", reply), 256);
+        hid.close(before);
+        hid.close(after);
+    }
+
     // The simstand program lists a person's boards next to the library.
     void aStandConfiguredInItsFolderStartsWithItsBoards()
     {
@@ -404,7 +507,8 @@ private slots:
 
     // A stand driven from another process: each whole line appended to its
     // commands file acts at the library's next call (a line not yet ended
-    // waits), and every report a board receives is in its journal.
+    // waits), and every report a board receives is in its journal, read back
+    // by whole lines.
     void aRemoteStandTakesCommandsAndKeepsAJournal()
     {
         TempAppDir dir;
@@ -444,6 +548,14 @@ private slots:
         QCOMPARE(reports.at(0).mid(1, 1), QByteArray("a"));
         QCOMPARE(reports.at(1).mid(1, 1), QByteArray("c"));
         QCOMPARE(remote.reports(2).size(), 1);
+
+        // A report the library is writing as the journal is read: its line
+        // has no end yet and is not a report.
+        QFile journal(dir.filePath("simstand.journal"));
+        QVERIFY(journal.open(QIODevice::WriteOnly | QIODevice::Append));
+        QVERIFY(journal.write("1 00ff") == 6);
+        journal.close();
+        QCOMPARE(remote.reports(1).size(), 2);
         for (hid_device* device : {meter, again, bench})
             hid.close(device);
     }

@@ -263,8 +263,11 @@ QList<QByteArray> RemoteStand::reports(int device) const
     if (!journal.open(QIODevice::ReadOnly))
         return out;
     const QByteArray number = QByteArray::number(device);
-    // A line still being written has no line end yet.
-    for (const QByteArray& line : journal.readAll().split('\n')) {
+    // A line still being written has no line end yet: the piece after the
+    // last line end is passed over.
+    QList<QByteArray> lines = journal.readAll().split('\n');
+    lines.removeLast();
+    for (const QByteArray& line : qAsConst(lines)) {
         const int blank = line.indexOf(' ');
         if (blank > 0 && line.left(blank) == number)
             out << QByteArray::fromHex(line.mid(blank + 1));

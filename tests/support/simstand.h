@@ -55,7 +55,9 @@ public:
     bool setSerial(int device, const QString& serial);
     // The board is listed before every board plugged so far.
     bool listFirst(int device);
-    // Off the bus (true) or back on it, under its path, with its state.
+    // Unlisted for a moment (true) or listed again, under its path, with its
+    // state and its node: handles opened before reach it again. A lost
+    // cable or a restart is pullOut.
     bool setAway(int device, bool away);
     // The cable pulled out (true) or plugged back in: off the bus meanwhile,
     // back with its state, and every handle opened before stays dead.

@@ -926,6 +926,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("damagedBoxes");   // the editor names incomplete steps when it opens
+        QTest::addColumn<bool>("whole");         // the reader takes every byte
 
         TestPlanSteps plan = editorPlan("Right", 3);
         for (TestPlanStep& step : plan) {
@@ -935,14 +936,14 @@ private slots:
         const QByteArray clean = planBytes(plan);
         TestPlanSteps cut = plan;
         cut[2] = cut[2].mid(0, 60);
-        QTest::newRow("a cut-off last step") << planBytes(cut) << 1;
+        QTest::newRow("a cut-off last step") << planBytes(cut) << 1 << true;
         // "этап 1" as a spreadsheet on a Russian Windows machine saves it.
         QTest::newRow("a step name in Windows-1251")
-            << QByteArray(clean).replace("step 1", "\xfd\xf2\xe0\xef 1") << 0;
+            << QByteArray(clean).replace("step 1", "\xfd\xf2\xe0\xef 1") << 0 << false;
         QTest::newRow("a zero byte in a step name")
-            << QByteArray(clean).replace("step 1", QByteArray("st\0ep 1", 7)) << 1;
+            << QByteArray(clean).replace("step 1", QByteArray("st\0ep 1", 7)) << 1 << false;
         QTest::newRow("a 121st field after the last comma")
-            << QByteArray(clean).replace(",\n", ",121st\n") << 0;
+            << QByteArray(clean).replace(",\n", ",121st\n") << 0 << false;
     }
 
     // Opened with Edit and closed with OK untouched, a plan is not written:
@@ -975,10 +976,10 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(int, damagedBoxes);
+        QFETCH(bool, whole);
         TempAppDir dir;
         writeDatabases(dir);
         const QString path = dir.write("custom_tp/bosch/Right.csv", bytes);
-        const bool whole = PlanFile::readsWhole(bytes);
         TestPlan chooser;
         chooser.show();
         showPage(chooser, 0, 1);
