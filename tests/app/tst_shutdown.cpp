@@ -884,7 +884,8 @@ private slots:
         const QStringList texts = lostboards::boxTexts();
         if (pluggedBack) {
             QCOMPARE(stand.sim.reports(benchAgain).size(), 1);
-            QCOMPARE(benchDrive(benchUsbRequest(stand.sim.reports(benchAgain).last())).toHex(' '), kBenchAtRest.toHex(' '));
+            QCOMPARE(benchDrive(benchUsbRequest(stand.sim.reports(benchAgain).last())).toHex(' '),
+                     kBenchAtRest.toHex(' '));
             QVERIFY(!bench.connection()->isLinkOpen());
             QVERIFY2(texts.isEmpty(), qPrintable(texts.join('\n')));
         } else {
