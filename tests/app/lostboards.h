@@ -1,18 +1,23 @@
 #pragma once
 // What the tests of a board lost from the whole program share, on serial
 // lines and on USB alike: the three boards by index, the partner buttons
-// that show one of them, how the operator sets one driving, and how a
-// button shows its board's link.
+// that show one of them, how the operator sets one driving, how a
+// button shows its board's link, and how the program's end is asked for and
+// what its boxes said.
 
 #include "panels/panelchecks.h"
+#include "support/testsupport.h"
 
+#include "app/mainwindow.h"
 #include "link/devicepanel.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QMetaObject>
 #include <QTest>
 #include <QList>
 #include <QSlider>
+#include <QStringList>
 #include <QToolButton>
 #include <array>
 
@@ -62,6 +67,25 @@ inline bool tickUntilAnswered(DevicePanel* panel, int waitMs)
 {
     panel->dataValid = false;
     return QTest::qWaitFor([&] { return tick(panel) && panel->dataValid; }, waitMs);
+}
+
+// The reflash command: it ends the program at once, each board given its
+// last request first.
+inline QAction* reflashCommand(MainWindow& window)
+{
+    for (QAction* action : window.findChildren<QAction*>())
+        if (action->text() == QLatin1String("&reflash"))
+            return action;
+    return nullptr;
+}
+
+// The texts of the boxes shown so far, in order.
+inline QStringList boxTexts()
+{
+    QStringList texts;
+    for (const korvanetest::ShownBox& box : korvanetest::boxes().shown)
+        texts << box.request.text;
+    return texts;
 }
 
 } // namespace lostboards

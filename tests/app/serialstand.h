@@ -6,12 +6,17 @@
 
 #include "boards/cptesterboard.h"
 #include "boards/tnvdboard.h"
+#include "cptester/cptesterblocks.h"
 #include "serialpeer.h"
+#include "tnvd/tnvdblocks.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
+#include <QTest>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace korvanetest {
@@ -31,9 +36,33 @@ inline QList<QByteArray> payloads(const sim::SerialPeer& line)
     return out;
 }
 
+// The request a board received in a USB report: it follows the report ID
+// and the two bytes the link puts before it.
+inline QByteArray benchUsbRequest(const QByteArray& report)
+{
+    return report.mid(3, TnvdRequest::size);
+}
+inline QByteArray testerUsbRequest(const QByteArray& report)
+{
+    return report.mid(3, CPTesterRequest::size);
+}
+
 inline int word(const QByteArray& request, int at)
 {
     return uint8_t(request.at(at)) | uint8_t(request.at(at + 1)) << 8;
+}
+
+// Whether a request drives the bench (its motor run, byte 0, or a speed set
+// point, bytes 2 and 3) and the CP tester (an HP set point, bytes 0 and 1,
+// or an LP current or duty, 10 to 13 and 20 to 23).
+inline bool benchDrives(const QByteArray& request)
+{
+    return request.at(0) != 0 || word(request, 2) != 0;
+}
+inline bool testerDrives(const QByteArray& request)
+{
+    return word(request, 0) != 0 || word(request, 10) != 0 || word(request, 12) != 0 || word(request, 20) != 0
+        || word(request, 22) != 0;
 }
 
 // What the bench drives: run (byte 0), speed set point (bytes 2, 3), fuel
@@ -62,6 +91,22 @@ inline const QByteArray kTesterAtRest = QByteArray(22, '\0');
 // come with it (a 16-bit 1).
 constexpr int kBenchCalibrationWrite = 16;
 constexpr int kTesterCalibrationWrite = 28;
+
+// The bench's line silent for a moment, then answering again: 0.6 s and
+// three requests at least go unanswered, unless `movedElsewhere` holds
+// first (the link has gone to another bench meanwhile). False when neither
+// came within `limitMs`.
+inline bool silenceAMoment(sim::SerialPeer& bench, const std::function<bool()>& movedElsewhere, int limitMs)
+{
+    const int before = bench.frameCount();
+    bench.setReply(sim::SerialPeer::Reply::Silent, -1);
+    QElapsedTimer silence;
+    silence.start();
+    const bool silenced = QTest::qWaitFor(
+        [&] { return silence.elapsed() >= 600 && (bench.frameCount() >= before + 3 || movedElsewhere()); }, limitMs);
+    bench.setReply(sim::SerialPeer::Reply::Normal);
+    return silenced;
+}
 
 // config.ini of a stand with the bench and the CP tester on serial lines.
 inline QByteArray serialStandConfig(const QString& benchLine, const QString& testerLine)

@@ -31,7 +31,6 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -151,16 +150,6 @@ QByteArray fileBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-bool benchDriven(const QByteArray& request)
-{
-    return request.at(0) == 1 && word(request, 2) > 0;
-}
-
-bool testerDriven(const QByteArray& request)
-{
-    return word(request, 0) > 0;
-}
-
 bool anyDriven(const QList<QByteArray>& requests, bool (*driven)(const QByteArray&))
 {
     return std::any_of(requests.begin(), requests.end(), driven);
@@ -234,10 +223,16 @@ public:
     RemoteStand usbStand() const { return RemoteStand(appFolder()); }
 
     // The requests each board received, in order.
-    QList<QByteArray> benchRequests() const { return usb ? usbRequests(kUsbBench, 34) : payloads(stand.bench); }
-    QList<QByteArray> testerRequests() const { return usb ? usbRequests(kUsbTester, 54) : payloads(stand.tester); }
+    QList<QByteArray> benchRequests() const
+    {
+        return usb ? usbRequests(kUsbBench, benchUsbRequest) : payloads(stand.bench);
+    }
+    QList<QByteArray> testerRequests() const
+    {
+        return usb ? usbRequests(kUsbTester, testerUsbRequest) : payloads(stand.tester);
+    }
     // The requests the bench nobody drives received on the USB stand.
-    QList<QByteArray> otherBenchRequests() const { return usbRequests(kUsbBench, 34); }
+    QList<QByteArray> otherBenchRequests() const { return usbRequests(kUsbBench, benchUsbRequest); }
     // Both boards have answered at least once.
     bool boardsAnswered() const
     {
@@ -359,11 +354,11 @@ public:
 
 private:
     QString appFolder() const { return m_root.filePath(QStringLiteral("app")); }
-    QList<QByteArray> usbRequests(int board, int size) const
+    QList<QByteArray> usbRequests(int board, QByteArray (*request)(const QByteArray& report)) const
     {
         QList<QByteArray> out;
         for (const QByteArray& report : usbStand().reports(board))
-            out << report.mid(3, size);
+            out << request(report);
         return out;
     }
     QString logPath() const { return m_root.filePath(QStringLiteral("output.log")); }
@@ -471,19 +466,7 @@ bool clickTheBenchsUsbButton(RealKorvane& korvane, const QString& dialog)
 // least, unless the bench on USB gets one meanwhile), then answering again.
 bool silenceTheBenchAMoment(RealKorvane& korvane)
 {
-    sim::SerialPeer& bench = korvane.stand.bench;
-    const int before = bench.frameCount();
-    bench.setReply(sim::SerialPeer::Reply::Silent, -1);
-    QElapsedTimer silence;
-    silence.start();
-    const bool silenced = QTest::qWaitFor(
-        [&] {
-            return silence.elapsed() >= 600 &&
-                   (bench.frameCount() >= before + 3 || !korvane.otherBenchRequests().isEmpty());
-        },
-        kStepMs);
-    bench.setReply(sim::SerialPeer::Reply::Normal);
-    return silenced;
+    return silenceAMoment(korvane.stand.bench, [&] { return !korvane.otherBenchRequests().isEmpty(); }, kStepMs);
 }
 
 // ---- a test-plan run from the CP TESTER tab
@@ -515,9 +498,8 @@ QByteArray benchWatchPlan()
 }
 // From the rail's set point on the wire to the step's measuring: the run's
 // 15 s for the rail and 1 s for its check (Qt's timers keep them within
-// 5 %), then 4 s more, well inside the step's 30 s. On a machine so slow
-// that the pull comes before the measuring, the same check of the bench
-// catches it there.
+// 5 %), then 4 s more, well inside the step's 30 s. The run's report
+// shows whether the measuring had begun when the bench went.
 constexpr int kIntoMeasuringMs = 20000;
 // From "Test start" to the rail's set point: the run's stages take 23 s.
 constexpr int kStepSetUpMs = 23000 + kStepMs;
@@ -629,8 +611,8 @@ void verifyDrivenThenAtRest(RealKorvane& korvane)
     QVERIFY(korvane.waitForTheBoardsToSettle());
     const QList<QByteArray> bench = korvane.benchRequests();
     const QList<QByteArray> tester = korvane.testerRequests();
-    QVERIFY(anyDriven(bench, benchDriven));
-    QVERIFY(anyDriven(tester, testerDriven));
+    QVERIFY(anyDriven(bench, benchDrives));
+    QVERIFY(anyDriven(tester, testerDrives));
     QCOMPARE(benchDrive(bench.last()).toHex(' '), kBenchAtRest.toHex(' '));
     QCOMPARE(testerDrive(tester.last()).toHex(' '), kTesterAtRest.toHex(' '));
     for (const QByteArray& request : tester)
@@ -774,7 +756,7 @@ private slots:
         if (bySignal)
             QVERIFY2(other.isEmpty(), qPrintable(korvane.report()));
         for (const QByteArray& request : other) {
-            QVERIFY(!benchDriven(request) && request.at(0) == 0);
+            QVERIFY(!benchDrives(request));
             QCOMPARE(word(request, kBenchCalibrationWrite), 0);
         }
     }
@@ -885,9 +867,18 @@ private slots:
         QVERIFY2(QTest::qWaitFor([&] { return korvane.output().contains(failedExchange); }, kStepMs),
                  qPrintable(korvane.report()));
         const Operator hands = korvane.hands();
+        int requestsBack = -1;
         if (board == kUsbTester) {
+            QVERIFY2(QTest::qWaitFor([&] { return korvane.output().contains("CPTester[ERR] USB link lost"); },
+                                     kStepMs),
+                     qPrintable(korvane.report()));
+            // Out for 3 s, as long as the partners may take to hear of the
+            // loss, while the program runs on with the link down.
             QTest::qWait(3000);
             QVERIFY(usb.pullOut(board, false));
+            requestsBack = korvane.testerRequests().size();
+            // Back for a second before the end, with the panel's timers
+            // running: whatever reaches the board from now on is at rest.
             QTest::qWait(1000);
             korvane.sendSignal(SIGTERM);
         } else {
@@ -905,6 +896,12 @@ private slots:
                                                          korvane.report()));
         QVERIFY2(korvane.endedWith(0), qPrintable(korvane.report()));
         QCOMPARE(korvane.output().count("may still be driving"), board == kUsbTester ? 0 : 1);
+        if (board == kUsbTester) {
+            const QList<QByteArray> sinceBack = korvane.testerRequests().mid(requestsBack);
+            QVERIFY2(!sinceBack.isEmpty(), qPrintable(korvane.report()));
+            for (const QByteArray& request : sinceBack)
+                QCOMPARE(testerDrive(request).toHex(' '), kTesterAtRest.toHex(' '));
+        }
         verifyDrivenThenAtRest(korvane);
         if (QTest::currentTestFailed())
             return;
@@ -952,6 +949,12 @@ private slots:
         const QString report = reportchecks::layoutText(opened.first());
         QVERIFY2(reportchecks::hasText(report, QStringLiteral("Link lost: TEST BENCH")), qPrintable(report));
         QVERIFY2(!reportchecks::hasText(report, QStringLiteral("All steps completed")), qPrintable(report));
+        // The step's block holds its HP reading: only the measuring's ticks
+        // take one, each after the check of the boards' links, so the
+        // measuring had begun before the bench went. Pulled out before, the
+        // bench would have left the step "Not measured".
+        QVERIFY2(!reportchecks::hasText(report, QStringLiteral("Not measured")), qPrintable(report));
+        QVERIFY2(report.contains(QRegularExpression("\\bHP\\s+[0-9]")), qPrintable(report));
 
         QVERIFY(usb.pullOut(kUsbBench, false));
         QVERIFY2(hands.press(mainWindow, {"ctrl+q"}), qPrintable(korvane.report()));

@@ -110,16 +110,6 @@ struct SerialStand {
     std::array<DevicePanel*, 3> panels{};
 };
 
-// The reflash command: it ends the program at once, each board given its
-// last request first.
-QAction* reflashCommand(MainWindow& window)
-{
-    for (QAction* action : window.findChildren<QAction*>())
-        if (action->text() == QLatin1String("&reflash"))
-            return action;
-    return nullptr;
-}
-
 // Runs `act` once `panel`'s port has been closed for its far end having
 // gone away, before the loss reaches the panel: as when the program's end
 // was already on its way. The port's own handler, connected first, asks
@@ -310,9 +300,7 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(showsOff(partner), kWaitMs);
         QVERIFY(log.lines().contains(lost->deviceName() + "[ERR] COM port lost: " + s.portName(board)));
 
-        QStringList texts;
-        for (const ShownBox& box : boxes().shown)
-            texts << box.request.text;
+        const QStringList texts = boxTexts();
         if (boardBack) {
             // The board answered a request at rest on the new line.
             QVERIFY(s.lines[size_t(board)]->answered() > 0);

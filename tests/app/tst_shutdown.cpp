@@ -12,6 +12,7 @@
 // the display is taken away.
 
 #include "assemblychecks.h"
+#include "lostboards.h"
 #include "serialstand.h"
 #include "app/settingsforall.h"
 #include "app/startup.h"
@@ -418,18 +419,6 @@ bool drivenAgainAfterRest(const QList<QByteArray>& requests, const std::function
     return stop >= 0 && lastDriving > stop;
 }
 
-// What drives the bench (its motor switched on or given a speed) and the CP
-// tester (an HP set point, an LP current or duty).
-bool benchDrives(const QByteArray& request)
-{
-    return request.at(0) != 0 || word(request, 2) != 0;
-}
-bool testerDrives(const QByteArray& request)
-{
-    return word(request, 0) != 0 || word(request, 10) != 0 || word(request, 12) != 0 || word(request, 20) != 0
-        || word(request, 22) != 0;
-}
-
 // The main window over the simulated USB stand; the panels poll only when
 // the test asks.
 struct UsbStand {
@@ -462,8 +451,8 @@ struct UsbStand {
         }
     }
 
-    QByteArray lastBench() { return sim.reports(bench).last().mid(3, 34); }
-    QByteArray lastTester() { return sim.reports(tester).last().mid(3, 54); }
+    QByteArray lastBench() { return benchUsbRequest(sim.reports(bench).last()); }
+    QByteArray lastTester() { return testerUsbRequest(sim.reports(tester).last()); }
 };
 
 } // namespace
@@ -729,12 +718,10 @@ private slots:
         });
         menuAction(*window, 1, 0)->trigger();
         QCOMPARE(exitCodes(), QList<int>{0});
-        QStringList texts;
-        for (const ShownBox& box : boxes().shown)
-            texts << box.request.text;
+        const QStringList texts = lostboards::boxTexts();
         if (onUsb) {
             QVERIFY2(!usb->reports(benchAgain).isEmpty(), qPrintable(texts.join('\n')));
-            QCOMPARE(benchDrive(usb->reports(benchAgain).first().mid(3, 34)).toHex(' '), kBenchAtRest.toHex(' '));
+            QCOMPARE(benchDrive(benchUsbRequest(usb->reports(benchAgain).first())).toHex(' '), kBenchAtRest.toHex(' '));
             QVERIFY2(!texts.join('\n').contains(QLatin1String("TEST BENCH")), qPrintable(texts.join('\n')));
         } else {
             // The bench cannot be reached where it was driven: it is named,
@@ -751,7 +738,8 @@ private slots:
     // the dialog points. A serial bench that falls silent for a moment, or
     // answers once with a bad CRC-16, after USB was clicked: the bench that
     // answers on USB hears nothing before the rest. A USB bench pulled out
-    // and plugged back after RS232 was clicked: the rest reaches it. The
+    // and plugged back after RS232 and another bench's line were picked:
+    // the rest reaches it, and the other bench hears nothing before. The
     // calibration read from the bench goes to no board on the new link, and
     // a box says so.
     void theDialogsChoiceMovesNoLinkBeforeItCloses_data()
@@ -761,7 +749,8 @@ private slots:
         QTest::newRow("serial bench, USB clicked, silent for 0.6 s") << "USB" << "silent";
         QTest::newRow("serial bench, USB clicked, a reply with a bad CRC-16") << "USB" << "bad CRC";
         QTest::newRow("serial bench, another line picked, silent for 0.6 s") << "other line" << "silent";
-        QTest::newRow("USB bench, RS232 clicked, pulled out and plugged back") << "RS232" << "pulled out";
+        QTest::newRow("USB bench, RS232 and another line picked, pulled out and plugged back")
+            << "RS232" << "pulled out";
     }
     void theDialogsChoiceMovesNoLinkBeforeItCloses()
     {
@@ -789,23 +778,25 @@ private slots:
         sim::SerialPeer otherLine(SerialStand::benchBoard());
         QVERIFY(otherLine.start());
         const int otherUsb = onUsb ? -1 : desk->usb.plug(Tnvd::vendorId, Tnvd::productId);
+        if (!onUsb)
+            QVERIFY(otherUsb > 0);
         const auto otherRequests = [&] {
             QList<QByteArray> requests = payloads(otherLine);
-            if (otherUsb > 0)
+            if (!onUsb)
                 for (const QByteArray& report : desk->usb.reports(otherUsb))
-                    requests << report.mid(3, 34);
+                    requests << benchUsbRequest(report);
             return requests;
         };
         int benchAgain = -1;
         bool faultPlayed = false;
         int elsewhereWhileOpen = -1;
         const ModalHook edit = whenModal<Connection>([&](Connection* dialog) {
-            if (change == QLatin1String("other line")) {
+            if (change != QLatin1String("other line"))
+                dialog->findChild<QRadioButton*>(onUsb ? "rb_rs232_1" : "rb_USB_1")->click();
+            if (change != QLatin1String("USB")) {
                 auto* ports = dialog->findChild<QComboBox*>("portBox_tnvd");
                 ports->addItem(QString::fromStdString(otherLine.slavePath()));
                 QTest::keyClick(ports, Qt::Key_End);
-            } else {
-                dialog->findChild<QRadioButton*>(onUsb ? "rb_rs232_1" : "rb_USB_1")->click();
             }
             if (onUsb) {
                 // Its exchange fails on the dead handle; it comes back under
@@ -821,18 +812,7 @@ private slots:
                     faultPlayed = QTest::qWaitFor(
                         [&] { return bench.answered() >= before + 2 || !otherRequests().isEmpty(); }, kWaitMs);
                 } else {
-                    // Three requests go unanswered at least, unless the link
-                    // has moved away meanwhile.
-                    bench.setReply(sim::SerialPeer::Reply::Silent, -1);
-                    QElapsedTimer silence;
-                    silence.start();
-                    faultPlayed = QTest::qWaitFor(
-                        [&] {
-                            return silence.elapsed() >= 600 &&
-                                   (bench.frameCount() >= before + 3 || !otherRequests().isEmpty());
-                        },
-                        kWaitMs);
-                    bench.setReply(sim::SerialPeer::Reply::Normal);
+                    faultPlayed = silenceAMoment(bench, [&] { return !otherRequests().isEmpty(); }, kWaitMs);
                 }
             }
             elsewhereWhileOpen = otherRequests().size();
@@ -847,7 +827,7 @@ private slots:
         if (onUsb) {
             const QList<QByteArray> reports = usbStand->sim.reports(benchAgain);
             QVERIFY(!reports.isEmpty());
-            QCOMPARE(benchDrive(reports.last().mid(3, 34)).toHex(' '), kBenchAtRest.toHex(' '));
+            QCOMPARE(benchDrive(benchUsbRequest(reports.last())).toHex(' '), kBenchAtRest.toHex(' '));
         } else {
             sim::SerialPeer& bench = desk->lines.bench;
             QVERIFY(QTest::qWaitFor([&] { return bench.answered() == bench.frameCount(); }, kWaitMs));
@@ -860,9 +840,7 @@ private slots:
             QVERIFY(!benchDrives(request));
             QCOMPARE(word(request, kBenchCalibrationWrite), 0);
         }
-        QStringList texts;
-        for (const ShownBox& box : boxes().shown)
-            texts << box.request.text;
+        const QStringList texts = lostboards::boxTexts();
         QVERIFY2(texts.contains("The device was moved to another link: its calibration, read over the old one, "
                                 "was not sent."),
                  qPrintable(texts.join('\n')));
@@ -903,12 +881,11 @@ private slots:
         boxes().onShow = [&](const ShownBox&) { exitedBeforeTheBox = exitedBeforeTheBox || !exitCodes().isEmpty(); };
         menuAction(*stand.window, 3, 1)->trigger();
         QCOMPARE(exitCodes(), QList<int>{0});
-        QStringList texts;
-        for (const ShownBox& box : boxes().shown)
-            texts << box.request.text;
+        const QStringList texts = lostboards::boxTexts();
         if (pluggedBack) {
             QCOMPARE(stand.sim.reports(benchAgain).size(), 1);
-            QCOMPARE(benchDrive(stand.sim.reports(benchAgain).last().mid(3, 34)).toHex(' '), kBenchAtRest.toHex(' '));
+            QCOMPARE(benchDrive(benchUsbRequest(stand.sim.reports(benchAgain).last())).toHex(' '),
+                     kBenchAtRest.toHex(' '));
             QVERIFY(!bench.connection()->isLinkOpen());
             QVERIFY2(texts.isEmpty(), qPrintable(texts.join('\n')));
         } else {
@@ -992,20 +969,7 @@ private slots:
         bool silenced = !silentAMoment;
         const auto sendSignal = [number, benchSilent, silentAMoment, &silenced, &stand, &otherBench](QProcess& child) {
             if (silentAMoment) {
-                sim::SerialPeer& bench = stand.bench;
-                const int before = bench.frameCount();
-                bench.setReply(sim::SerialPeer::Reply::Silent, -1);
-                QElapsedTimer silence;
-                silence.start();
-                // Three requests go unanswered at least, unless the link has
-                // moved away meanwhile.
-                silenced = QTest::qWaitFor(
-                    [&] {
-                        return silence.elapsed() >= 600 &&
-                               (bench.frameCount() >= before + 3 || !otherBench.reports(1).isEmpty());
-                    },
-                    kWaitMs);
-                bench.setReply(sim::SerialPeer::Reply::Normal);
+                silenced = silenceAMoment(stand.bench, [&] { return !otherBench.reports(1).isEmpty(); }, kWaitMs);
             } else if (benchSilent) {
                 stand.bench.setReply(sim::SerialPeer::Reply::Silent, -1);
             }

@@ -79,7 +79,9 @@ struct UsbStand {
     QByteArray lastRequest(int board)
     {
         const QList<QByteArray> reports = stand->reports(boards[size_t(board)]);
-        return reports.isEmpty() ? QByteArray() : reports.last().mid(3, board == Bench ? 34 : 54);
+        if (reports.isEmpty())
+            return QByteArray();
+        return board == Bench ? benchUsbRequest(reports.last()) : testerUsbRequest(reports.last());
     }
 
     StandFolder dir;
@@ -92,14 +94,6 @@ struct UsbStand {
 bool atRest(int board, const QByteArray& request)
 {
     return board == Bench ? benchDrive(request) == kBenchAtRest : testerDrive(request) == kTesterAtRest;
-}
-
-QStringList boxTexts()
-{
-    QStringList texts;
-    for (const ShownBox& box : boxes().shown)
-        texts << box.request.text;
-    return texts;
 }
 
 } // namespace
@@ -214,10 +208,7 @@ private slots:
         const int reportsBefore = s.stand->reports(device).size();
 
         exitCodes().clear();
-        QAction* reflash = nullptr;
-        for (QAction* action : s.window->findChildren<QAction*>())
-            if (action->text() == QLatin1String("&reflash"))
-                reflash = action;
+        QAction* reflash = reflashCommand(*s.window);
         QVERIFY(reflash);
         reflash->trigger();
         QCOMPARE(exitCodes(), QList<int>{0});

@@ -471,24 +471,24 @@ private slots:
 
     // The CP tester's bench temperature box shows what the bench is sent:
     // it holds the bench's 5 to 60 degC, also when the bench, already at
-    // an end of its range, has nothing to echo back.
+    // an end of its range, has nothing to echo back. Each change here goes
+    // past the range, so the box, the wire and the bench's panel keep the
+    // value they had.
     void theBenchTemperatureShownIsTheOneSent_data()
     {
         QTest::addColumn<double>("from");
         QTest::addColumn<QString>("how");
-        QTest::addColumn<double>("sent");
-        QTest::newRow("Up five times from 60") << 60.0 << "up" << 60.0;
-        QTest::newRow("Down five times from 5") << 5.0 << "down" << 5.0;
-        QTest::newRow("1 set at 5") << 5.0 << "set 1" << 5.0;
-        QTest::newRow("75 set at 60") << 60.0 << "set 75" << 60.0;
-        QTest::newRow("1 typed at 5") << 5.0 << "type 1" << 5.0;
-        QTest::newRow("1 typed at 47") << 47.0 << "type 1" << 47.0;
+        QTest::newRow("Up five times from 60") << 60.0 << "up";
+        QTest::newRow("Down five times from 5") << 5.0 << "down";
+        QTest::newRow("1 set at 5") << 5.0 << "set 1";
+        QTest::newRow("75 set at 60") << 60.0 << "set 75";
+        QTest::newRow("1 typed at 5") << 5.0 << "type 1";
+        QTest::newRow("1 typed at 47") << 47.0 << "type 1";
     }
     void theBenchTemperatureShownIsTheOneSent()
     {
         QFETCH(double, from);
         QFETCH(QString, how);
-        QFETCH(double, sent);
         Stand stand;
         QVERIFY2(stand.sim.isValid(), qPrintable(stand.sim.errorString()));
         auto* box = stand.testerWidget<QDoubleSpinBox>("doubleSpinBox_temp_tnvd");
@@ -506,9 +506,9 @@ private slots:
             QTest::keyClick(box, Qt::Key_Return);
         }
         stand.tickBench();
-        QCOMPARE(box->value(), sent);
-        QCOMPARE(stand.wire(stand.bench, "temperatureSetpoint"), sent);
-        QCOMPARE(stand.benchWidget<QSpinBox>("spinBox_Temperat")->value(), int(sent));
+        QCOMPARE(box->value(), from);
+        QCOMPARE(stand.wire(stand.bench, "temperatureSetpoint"), from);
+        QCOMPARE(stand.benchWidget<QSpinBox>("spinBox_Temperat")->value(), int(from));
     }
 };
 

@@ -234,12 +234,12 @@ private slots:
     }
 
     // A feature report that fails to go out or to come in fails the link
-    // for good: the handle of a board pulled out stays dead once the board
-    // is back, and a board that failed once is reached again only through
-    // a link opened anew. The result of the exchange stays 0. After a
-    // failed send nothing is read (the board's report there would answer
-    // an earlier request) and the report is all zeros. A board that
-    // answers wrongly has not failed the link.
+    // for good: it stays failed once the board answers again (the handle
+    // of a board pulled out stays dead once the board is back), while a
+    // link opened anew reaches the board. The result of the exchange stays
+    // 0. After a failed send nothing is read (the board's report there
+    // would answer an earlier request) and the report is all zeros. A board
+    // that answers wrongly has not failed the link.
     void aFailedTransferFailsTheLinkForGood_data()
     {
         QTest::addColumn<QString>("fault");
