@@ -6,15 +6,40 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
+#include <utility>
+#include <vector>
 
 namespace sim {
 
 namespace {
 constexpr size_t kLongestFrame = 2 + 255 + 2;
+
+// Whether a living process holds the serial lock file of the terminal at
+// `path` ("LCK..pts_5" for /dev/pts/5, in one of the folders hosts keep
+// them in). One that still has the port of an earlier terminal of this
+// number open, whose far end has gone, would keep the host from opening
+// ours.
+bool lockedByAnother(const std::string& path)
+{
+    const std::string prefix = "/dev/";
+    std::string name = path.compare(0, prefix.size(), prefix) == 0 ? path.substr(prefix.size()) : path;
+    for (char& c : name)
+        if (c == '/')
+            c = '_';
+    for (const char* folder : {"/var/lock", "/run/lock", "/tmp", "/var/tmp"}) {
+        std::ifstream lock(std::string(folder) + "/LCK.." + name);
+        long pid = 0;
+        if (lock >> pid && pid > 0 && pid != long(getpid()) && (kill(pid_t(pid), 0) == 0 || errno == EPERM))
+            return true;
+    }
+    return false;
+}
 
 bool goodFrame(const Bytes& bytes, size_t length)
 {
@@ -48,8 +73,25 @@ bool SerialPeer::start()
     cfsetispeed(&raw, B9600);
     cfsetospeed(&raw, B9600);
     char name[256] = {};
-    if (openpty(&m_master, &m_slave, name, &raw, nullptr) != 0)
-        return false;
+    // A terminal whose number another process's lock still names is kept
+    // open while the next is taken, so the same number does not come back.
+    std::vector<std::pair<int, int>> passedOver;
+    const auto closePassedOver = [&passedOver] {
+        for (const auto& [master, slave] : passedOver) {
+            ::close(master);
+            ::close(slave);
+        }
+    };
+    for (;;) {
+        if (openpty(&m_master, &m_slave, name, &raw, nullptr) != 0) {
+            closePassedOver();
+            return false;
+        }
+        if (passedOver.size() >= 16 || !lockedByAnother(name))
+            break;
+        passedOver.emplace_back(m_master, m_slave);
+    }
+    closePassedOver();
     // The slave stays open on our side too, so the master never sees a
     // hang-up while the host has the port closed.
     m_slavePath = name;

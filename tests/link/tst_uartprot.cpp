@@ -9,12 +9,16 @@
 #include "simcrc.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QElapsedTimer>
 #include <chrono>
 #include <limits>
 #include <thread>
 #include <sys/resource.h>
 #include <termios.h>
+#include <unistd.h>
 
 using sim::Bytes;
 using sim::SerialPeer;
@@ -399,6 +403,35 @@ private slots:
         QCOMPARE(uart->write(reinterpret_cast<const uint8_t*>("y"), 1), -1);
         QCOMPARE(readReply(), QByteArray());
         QCOMPARE(peer->frameCount(), 1);
+    }
+
+    // A process that still holds the serial lock of an earlier terminal of
+    // the number a new simulated line would get (its port left open after
+    // its own line went away) would keep the host from opening the new one:
+    // the line takes another number, and opens.
+    void aNewLinePassesOverANumberAnotherProcessHoldsLocked()
+    {
+        uart.reset();
+        const std::string freed = peer->slavePath();
+        peer.reset();
+        QVERIFY(QString::fromStdString(freed).startsWith("/dev/pts/"));
+        const QString lockPath = QStringLiteral("/tmp/LCK..") + QString::fromStdString(freed).mid(5).replace('/', '_');
+        QVERIFY2(!QFileInfo::exists(lockPath), qPrintable(lockPath));
+        QFile lock(lockPath);
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        const auto removeLock = qScopeGuard([&] { lock.remove(); });
+        // The test's parent lives as long as the test does.
+        lock.write(QByteArray::number(qint64(getppid())) + "\nholder\nhost\n");
+        lock.close();
+
+        peer = std::make_unique<SerialPeer>();
+        QVERIFY(peer->start());
+        QVERIFY(peer->slavePath() != freed);
+        uart = std::make_unique<UartProt>();
+        QCOMPARE(uart->open(portName()), 0);
+        const QByteArray request("z");
+        sendAndWait(request);
+        QCOMPARE(readReply(), toQ(sim::serialFrame(sim::EchoBoard::statusFor(fromQ(request), 1))));
     }
 };
 
