@@ -23,8 +23,13 @@ function(korvane_add_test name)
     if(NOT KT_TIMEOUT)
         set(KT_TIMEOUT 600)
     endif()
+    # Qt Test's own watchdog gives a test function five minutes; on a
+    # machine busy with a parallel build the real program's long scenes take
+    # longer. Each test's own time limits hold; the program's time limit is
+    # the one backstop.
+    math(EXPR function_timeout_ms "${KT_TIMEOUT} * 1000")
     set_tests_properties(${name} PROPERTIES TIMEOUT ${KT_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KORVANE_TEST_RUN=1")
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KORVANE_TEST_RUN=1;QTEST_FUNCTION_TIMEOUT=${function_timeout_ms}")
 endfunction()
 
 # Generate the ui_<name>.h of each Designer form of `target` in a build step of

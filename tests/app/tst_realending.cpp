@@ -52,8 +52,10 @@ namespace {
 // answering, a dialog coming up.
 constexpr int kStepMs = 60000;
 // An end asked for (a signal, the display gone, the last box answered) is
-// over within this: nobody is there to answer a box that would hold it.
-constexpr int kEndMs = 15000;
+// over within this: nobody is there to answer a box that would hold it. It
+// takes a second or two; the margin is for a sanitized program on a machine
+// whose every core is busy with a parallel build.
+constexpr int kEndMs = 40000;
 // One xdotool command: it only looks at windows or presses keys.
 constexpr int kCommandMs = 20000;
 
